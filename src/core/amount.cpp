@@ -1,0 +1,228 @@
+#include "core/amount.h"
+
+#include <cmath>
+#include <limits>
+
+namespace {
+
+__extension__ typedef __int128 i128;
+
+std::int64_t narrow(i128 v)
+{
+    if (v > std::numeric_limits<std::int64_t>::max() || v < std::numeric_limits<std::int64_t>::min())
+        throw AmountOverflow();
+    return static_cast<std::int64_t>(v);
+}
+
+// n / d rounded to the nearest integer, ties to even; d > 0.
+i128 divHalfEven(i128 n, i128 d)
+{
+    i128 q = n / d;
+    i128 r = n % d;
+    if (r == 0)
+        return q;
+    const bool negative = n < 0;
+    i128 twice = (r < 0 ? -r : r) * 2;
+    if (twice > d || (twice == d && (q % 2 != 0)))
+        q += negative ? -1 : 1;
+    return q;
+}
+
+// n / d rounded to the nearest integer, ties away from zero; d > 0.
+i128 divHalfUp(i128 n, i128 d)
+{
+    i128 q = n / d;
+    i128 r = n % d;
+    i128 twice = (r < 0 ? -r : r) * 2;
+    if (twice >= d && r != 0)
+        q += n < 0 ? -1 : 1;
+    return q;
+}
+
+std::int64_t pow10(int n)
+{
+    std::int64_t p = 1;
+    for (int i = 0; i < n; ++i)
+        p *= 10;
+    return p;
+}
+
+bool isBlank(QChar c)
+{
+    return c == QChar(0x20) || c == QChar(0xA0) || c == QChar(0x202F);
+}
+
+} // namespace
+
+Amount Amount::fromInt(std::int64_t units)
+{
+    return fromRaw(narrow(i128(units) * Scale));
+}
+
+Amount Amount::fromDouble(double value)
+{
+    if (!std::isfinite(value))
+        throw AmountOverflow();
+    const long double scaled = std::nearbyint(static_cast<long double>(value) * Scale);
+    if (scaled > static_cast<long double>(std::numeric_limits<std::int64_t>::max())
+        || scaled < static_cast<long double>(std::numeric_limits<std::int64_t>::min()))
+        throw AmountOverflow();
+    return fromRaw(static_cast<std::int64_t>(scaled));
+}
+
+std::optional<Amount> Amount::parse(QStringView text)
+{
+    bool negative = false;
+    bool seenDigit = false;
+    bool seenSeparator = false;
+    bool seenSign = false;
+    i128 whole = 0;
+    i128 frac = 0;     // the first 4 decimals
+    int fracDigits = 0;
+    int roundDigit = -1; // fifth decimal
+    bool stickyNonZero = false; // any nonzero digit after the fifth
+    for (QChar c : text) {
+        if (isBlank(c))
+            continue;
+        if (c == u'-' || c == u'+') {
+            if (seenDigit || seenSeparator || seenSign)
+                return std::nullopt;
+            seenSign = true;
+            negative = c == u'-';
+            continue;
+        }
+        if (c == u',' || c == u'.') {
+            if (seenSeparator)
+                return std::nullopt;
+            seenSeparator = true;
+            continue;
+        }
+        if (c < u'0' || c > u'9')
+            return std::nullopt;
+        const int d = c.unicode() - u'0';
+        seenDigit = true;
+        if (!seenSeparator) {
+            whole = whole * 10 + d;
+            if (whole > i128(std::numeric_limits<std::int64_t>::max()))
+                return std::nullopt;
+        } else if (fracDigits < Decimals) {
+            frac = frac * 10 + d;
+            ++fracDigits;
+        } else if (roundDigit < 0) {
+            roundDigit = d;
+        } else if (d != 0) {
+            stickyNonZero = true;
+        }
+    }
+    if (!seenDigit)
+        return std::nullopt;
+    for (int i = fracDigits; i < Decimals; ++i)
+        frac *= 10;
+    i128 raw = whole * Scale + frac;
+    if (roundDigit > 5 || (roundDigit == 5 && (stickyNonZero || raw % 2 != 0)))
+        raw += 1;
+    if (negative)
+        raw = -raw;
+    if (raw > std::numeric_limits<std::int64_t>::max() || raw < std::numeric_limits<std::int64_t>::min())
+        return std::nullopt;
+    return fromRaw(static_cast<std::int64_t>(raw));
+}
+
+Amount Amount::fromDecimalText(QStringView text)
+{
+    if (auto a = parse(text))
+        return *a;
+    throw std::invalid_argument("not a decimal number: " + text.toString().toStdString());
+}
+
+QString Amount::toPlainText(int decimals) const
+{
+    Amount shown = decimals >= 0 ? roundedHalfEven(decimals) : *this;
+    const i128 v = shown.raw_;
+    const i128 absV = v < 0 ? -v : v;
+    const auto whole = static_cast<unsigned long long>(absV / Scale);
+    auto frac = static_cast<long long>(absV % Scale);
+    QString out;
+    if (v < 0)
+        out += u'-';
+    out += QString::number(whole);
+    if (decimals < 0) {
+        if (frac != 0) {
+            QString f = QString::number(frac).rightJustified(Decimals, u'0');
+            while (f.endsWith(u'0'))
+                f.chop(1);
+            out += u'.' + f;
+        }
+    } else if (decimals > 0) {
+        const int d = decimals > Decimals ? Decimals : decimals;
+        frac /= pow10(Decimals - d);
+        out += u'.' + QString::number(frac).rightJustified(d, u'0');
+        for (int i = d; i < decimals; ++i)
+            out += u'0';
+    }
+    return out;
+}
+
+QString Amount::toText(int decimals) const
+{
+    QString s = toPlainText(decimals);
+    s.replace(u'.', u',');
+    return s;
+}
+
+QString Amount::toGroupedText(int decimals) const
+{
+    QString s = toText(decimals);
+    const bool negative = s.startsWith(u'-');
+    if (negative)
+        s.remove(0, 1);
+    int sep = s.indexOf(u',');
+    if (sep < 0)
+        sep = s.size();
+    for (int pos = sep - 3; pos > 0; pos -= 3)
+        s.insert(pos, u' ');
+    return negative ? u'-' + s : s;
+}
+
+Amount Amount::roundedHalfEven(int decimals) const
+{
+    if (decimals >= Decimals)
+        return *this;
+    const std::int64_t step = pow10(Decimals - (decimals < 0 ? 0 : decimals));
+    return fromRaw(narrow(divHalfEven(raw_, step) * step));
+}
+
+Amount Amount::roundedHalfUp(int decimals) const
+{
+    if (decimals >= Decimals)
+        return *this;
+    const std::int64_t step = pow10(Decimals - (decimals < 0 ? 0 : decimals));
+    return fromRaw(narrow(divHalfUp(raw_, step) * step));
+}
+
+Amount Amount::operator-() const { return fromRaw(narrow(-i128(raw_))); }
+Amount Amount::operator+(Amount o) const { return fromRaw(narrow(i128(raw_) + o.raw_)); }
+Amount Amount::operator-(Amount o) const { return fromRaw(narrow(i128(raw_) - o.raw_)); }
+
+Amount Amount::operator*(Amount o) const
+{
+    return fromRaw(narrow(divHalfEven(i128(raw_) * o.raw_, Scale)));
+}
+
+Amount Amount::operator*(std::int64_t k) const
+{
+    return fromRaw(narrow(i128(raw_) * k));
+}
+
+Amount Amount::operator/(Amount o) const
+{
+    if (o.raw_ == 0)
+        throw std::domain_error("division by zero");
+    i128 n = i128(raw_) * Scale;
+    i128 d = o.raw_;
+    if (d < 0) {
+        n = -n;
+        d = -d;
+    }
+    return fromRaw(narrow(divHalfEven(n, d)));
+}
