@@ -1,0 +1,85 @@
+#include "support/scripted_interaction.h"
+
+#include <gtest/gtest.h>
+
+void ScriptedInteraction::information(const QString&, const QString& text)
+{
+    log << QStringLiteral("info: ") + text;
+}
+
+void ScriptedInteraction::error(const QString&, const QString& text)
+{
+    log << QStringLiteral("error: ") + text;
+}
+
+bool ScriptedInteraction::yesNo(const QString&, const QString& text)
+{
+    log << QStringLiteral("yesno: ") + text;
+    if (yesNo_.empty()) {
+        unansweredQuestion = true;
+        ADD_FAILURE() << "unexpected Yes/No question: " << text.toStdString();
+        return false;
+    }
+    const bool a = yesNo_.front();
+    yesNo_.pop_front();
+    return a;
+}
+
+Interaction::Answer ScriptedInteraction::question(const QString& text, const std::optional<QString>& input, bool)
+{
+    log << QStringLiteral("question: ") + text;
+    questionInputs << input.value_or(QString());
+    if (questions_.empty()) {
+        unansweredQuestion = true;
+        ADD_FAILURE() << "unexpected question: " << text.toStdString();
+        return {};
+    }
+    Answer a = questions_.front();
+    questions_.pop_front();
+    return a;
+}
+
+void ScriptedInteraction::notify(const QString& title, const QString& text)
+{
+    log << QStringLiteral("notify: ") + title + QStringLiteral(" | ") + text;
+}
+
+void ScriptedInteraction::beginWait(const QString& message, int)
+{
+    ++waitDepth;
+    log << QStringLiteral("wait: ") + message;
+}
+
+void ScriptedInteraction::setWaitProgress(int value)
+{
+    progress << value;
+}
+
+void ScriptedInteraction::endWait()
+{
+    --waitDepth;
+}
+
+std::optional<int> ScriptedInteraction::pick(const QString& caption, const QStringList&, int)
+{
+    log << QStringLiteral("pick: ") + caption;
+    if (picks_.empty()) {
+        unansweredQuestion = true;
+        ADD_FAILURE() << "unexpected pick: " << caption.toStdString();
+        return std::nullopt;
+    }
+    auto a = picks_.front();
+    picks_.pop_front();
+    return a;
+}
+
+QStringList ScriptedInteraction::messages() const
+{
+    QStringList out;
+    for (const QString& l : log) {
+        if (l.startsWith(QStringLiteral("wait: ")) || l.startsWith(QStringLiteral("pick: ")))
+            continue;
+        out << l.mid(l.indexOf(QStringLiteral(": ")) + 2);
+    }
+    return out;
+}
