@@ -1,0 +1,93 @@
+#pragma once
+
+#include "core/session.h"
+#include "db/connection.h"
+#include "shell/login.h"
+
+#include <QObject>
+#include <QTimer>
+#include <functional>
+#include <memory>
+
+class IdleFilter;
+class QSplashScreen;
+class QtInteraction;
+class TAboutForm;
+class TForm1;
+class TForm4;
+class TLoginForm;
+class TMDialog;
+class ThtmlForm;
+
+// What the shell needs from the workstation's settings. Loaded and saved by the
+// settings subsystem; the shell only reads and changes these values.
+struct ShellOptions {
+    DbSettings db;
+    bool autoLogin = false;        // "Авто-логин в прогамму"
+    QString autoLoginUser;         // the login window's user name
+    QString autoLoginPassword;     // kept for the automatic log-in
+    QDate lastRunDate;
+    int lastWarehouseId = 1;
+    bool startWithWarehouse = false;
+    bool noVat = false;            // "Работаем БЕЗ НДС"
+    QString updateServer;          // empty: no update checks
+};
+
+// One running program: start-up, the log-in loop, the session timer, ending the
+// session and closing.
+class TorvShell : public QObject {
+    Q_OBJECT
+public:
+    explicit TorvShell(const QString& programFolder, bool portable, QObject* parent = nullptr);
+    ~TorvShell() override;
+
+    // Start-up up to the main window; false when the program should end now.
+    bool start();
+
+    Session& session() { return session_; }
+    TForm1* mainWindow() const { return main_; }
+    TLoginForm* loginWindow() const { return login_; }
+    QtInteraction& interaction() { return *ui_; }
+    ShellOptions& options() { return options_; }
+    IdleFilter* idleFilter() const { return idle_; }
+
+    // Hooks filled by the subsystems that own them.
+    std::function<void(ShellOptions&)> loadOptions;
+    std::function<void(const ShellOptions&)> saveOptions;
+    std::function<bool()> firstRunSetup;      // no database: offer to create one
+    std::function<bool(Database&)> upgradeSchema; // false: the program must end
+    std::function<void()> runUpdateCheck;     // first timer tick of the run
+    std::function<void()> afterLogin;         // notes, daily backup, statements...
+    std::function<void()> fillPickLists;
+
+    void activateTab();
+    void endSession(bool clearAutoLogin);
+    // One tick of the session timer (public for tests).
+    void timerTick();
+    QTimer& timer() { return timer_; }
+    int (*idleSecondsOverride)() = nullptr;
+
+private:
+    bool loginLoop();
+    void wireCommands();
+    void closeProgram();
+    void loginFailedEnd();
+
+    Session session_;
+    ShellOptions options_;
+    std::unique_ptr<Database> connection_;
+    SessionTimer sessionTimer_;
+    QTimer timer_;
+    bool portable_ = false;
+    bool closing_ = false;
+
+    QSplashScreen* splash_ = nullptr;
+    TForm1* main_ = nullptr;
+    TForm4* wait_ = nullptr;
+    TMDialog* question_ = nullptr;
+    TLoginForm* login_ = nullptr;
+    TAboutForm* about_ = nullptr;
+    ThtmlForm* help_ = nullptr;
+    IdleFilter* idle_ = nullptr;
+    std::unique_ptr<QtInteraction> ui_;
+};

@@ -1,0 +1,82 @@
+#include "shell/ui/qt_interaction.h"
+
+#include "shell/ui/question_dialog.h"
+#include "shell/ui/wait_window.h"
+
+#include <QApplication>
+#include <QInputDialog>
+#include <QMessageBox>
+
+QtInteraction::QtInteraction(QWidget* mainWindow, TMDialog* question, TForm4* wait)
+    : main_(mainWindow), question_(question), wait_(wait)
+{
+}
+
+QWidget* QtInteraction::parentWidget() const
+{
+    if (QWidget* w = QApplication::activeModalWidget())
+        return w;
+    if (main_ && main_->isVisible())
+        return main_;
+    return nullptr;
+}
+
+void QtInteraction::information(const QString& caption, const QString& text)
+{
+    QMessageBox::information(parentWidget(), caption.isEmpty() ? QStringLiteral("Torv") : caption, text);
+}
+
+void QtInteraction::error(const QString& caption, const QString& text)
+{
+    if (logger_)
+        logger_(text);
+    QMessageBox::warning(parentWidget(), caption.isEmpty() ? QStringLiteral("Ошибка") : caption, text);
+}
+
+bool QtInteraction::yesNo(const QString& caption, const QString& text)
+{
+    return QMessageBox::question(parentWidget(), caption, text, QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
+        == QMessageBox::Yes;
+}
+
+Interaction::Answer QtInteraction::question(const QString& text, const std::optional<QString>& input, bool selectInput)
+{
+    question_->setMessage(text);
+    question_->setInputVisible(input.has_value());
+    question_->setInput(input.value_or(QString()), selectInput);
+    Answer a;
+    a.accepted = question_->exec() == QDialog::Accepted;
+    a.input = question_->input();
+    question_->setInputVisible(false);
+    return a;
+}
+
+void QtInteraction::notify(const QString& title, const QString& text)
+{
+    if (notifier_)
+        notifier_(title, text);
+}
+
+void QtInteraction::beginWait(const QString& message, int maximum)
+{
+    wait_->begin(message, maximum);
+}
+
+void QtInteraction::setWaitProgress(int value)
+{
+    wait_->setProgress(value);
+}
+
+void QtInteraction::endWait()
+{
+    wait_->end();
+}
+
+std::optional<int> QtInteraction::pick(const QString& caption, const QStringList& items, int current)
+{
+    bool ok = false;
+    const QString chosen = QInputDialog::getItem(parentWidget(), caption, caption, items, current < 0 ? 0 : current, false, &ok);
+    if (!ok)
+        return std::nullopt;
+    return int(items.indexOf(chosen));
+}
