@@ -254,8 +254,10 @@ void TorvShell::endSession(bool clearAutoLogin)
     session_.DbConnection = nullptr;
     main_->setStatusPanel(3, QString());
     main_->hide();
-    if (!loginLoop())
+    if (!loginLoop()) {
         loginFailedEnd();
+        qApp->exit(0);
+    }
 }
 
 void TorvShell::loginFailedEnd()
@@ -272,7 +274,6 @@ void TorvShell::loginFailedEnd()
         }
     }
     closeProgram();
-    qApp->exit(0);
 }
 
 void TorvShell::closeProgram()

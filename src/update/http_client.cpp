@@ -1,0 +1,99 @@
+#include "update/http_client.h"
+
+#include <QEventLoop>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QPointer>
+#include <memory>
+
+HttpClient::HttpClient(int timeoutMs, QObject* parent) : QObject(parent), manager_(this), timeoutMs_(timeoutMs) {}
+
+QNetworkRequest HttpClient::request(const QUrl& url) const
+{
+    QNetworkRequest r(url);
+    // The update server has always been asked with these two headers.
+    r.setRawHeader("Accept", "text/html, */*");
+    r.setHeader(QNetworkRequest::UserAgentHeader, QByteArrayLiteral("Mozilla/3.0 (compatible; Indy Library)"));
+    r.setTransferTimeout(timeoutMs_);
+    return r;
+}
+
+void HttpClient::get(const QUrl& url, qint64 maxBytes, const Progress& progress, const Done& done)
+{
+    if (!url.isValid()) {
+        done({false, 0, {}, QStringLiteral("неверный адрес")});
+        return;
+    }
+    start(manager_.get(request(url)), maxBytes, progress, done);
+}
+
+void HttpClient::post(const QUrl& url, const QByteArray& form, qint64 maxBytes, const Done& done)
+{
+    if (!url.isValid()) {
+        done({false, 0, {}, QStringLiteral("неверный адрес")});
+        return;
+    }
+    QNetworkRequest r = request(url);
+    r.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/x-www-form-urlencoded"));
+    start(manager_.post(r, form), maxBytes, Progress(), done);
+}
+
+void HttpClient::start(QNetworkReply* reply, qint64 maxBytes, const Progress& progress, const Done& done)
+{
+    auto tooBig = std::make_shared<bool>(false);
+    connect(reply, &QNetworkReply::downloadProgress, this, [reply, maxBytes, progress, tooBig](qint64 got, qint64 total) {
+        if (got > maxBytes || total > maxBytes) {
+            *tooBig = true;
+            reply->abort();
+            return;
+        }
+        if (progress)
+            progress(got, total);
+    });
+    connect(reply, &QNetworkReply::finished, this, [reply, done, tooBig]() {
+        HttpReply r;
+        r.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        if (*tooBig) {
+            r.error = QStringLiteral("ответ сервера больше ожидаемого");
+        } else if (reply->error() != QNetworkReply::NoError) {
+            r.error = reply->errorString();
+        } else if (r.status < 200 || r.status > 299) {
+            r.error = QStringLiteral("сервер ответил кодом %1").arg(r.status);
+        } else {
+            r.body = reply->readAll();
+            r.ok = true;
+        }
+        reply->deleteLater();
+        done(r);
+    });
+}
+
+HttpReply HttpClient::getAndWait(const QUrl& url, qint64 maxBytes, const Progress& progress)
+{
+    HttpReply result;
+    bool finished = false;
+    QEventLoop loop;
+    get(url, maxBytes, progress, [&](const HttpReply& r) {
+        result = r;
+        finished = true;
+        loop.quit();
+    });
+    if (!finished)
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    return result;
+}
+
+HttpReply HttpClient::postAndWait(const QUrl& url, const QByteArray& form, qint64 maxBytes)
+{
+    HttpReply result;
+    bool finished = false;
+    QEventLoop loop;
+    post(url, form, maxBytes, [&](const HttpReply& r) {
+        result = r;
+        finished = true;
+        loop.quit();
+    });
+    if (!finished)
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    return result;
+}
