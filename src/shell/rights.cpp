@@ -1,15 +1,7 @@
 #include "shell/rights.h"
 
 #include "core/clock.h"
-
-namespace {
-
-int quarterIndex(const QDate& d)
-{
-    return (d.month() - 1) / 3;
-}
-
-} // namespace
+#include "db/value_helpers.h"
 
 bool IsAdmin(const Session& s)
 {
@@ -30,7 +22,7 @@ bool InOpenPeriod(const Session& s, const QDate& date, const QDate& today)
 {
     if (s.AdminMode)
         return true;
-    return date.isValid() && date.year() == today.year() && quarterIndex(date) == quarterIndex(today);
+    return IsCurrentQuarter(date, today);
 }
 
 bool InOpenPeriod(const Session& s, const QDate& date, const Clock& serverClock)
