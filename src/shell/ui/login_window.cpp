@@ -10,6 +10,7 @@ TLoginForm::TLoginForm(QWidget* parent) : QDialog(parent), ui_(std::make_unique<
     ui_->setupUi(this);
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     connect(ui_->enterButton, &QPushButton::clicked, this, &QDialog::accept);
+    layout()->setSizeConstraint(QLayout::SetFixedSize);
     ui_->password->installEventFilter(this);
 }
 
