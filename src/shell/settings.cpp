@@ -202,18 +202,18 @@ QString SettingName(SettingKey key)
 
 QString SettingDefault(SettingKey key, const QDate& today)
 {
-    const SettingSpec& spec = SettingInfo(key);
-    if (spec.kind == SettingKind::Date && *spec.defaultValue == '\0')
+    const SettingSpec& row = SettingInfo(key);
+    if (row.kind == SettingKind::Date && *row.defaultValue == '\0')
         return today.toString(DateFormat);
-    return u8(spec.defaultValue);
+    return u8(row.defaultValue);
 }
 
 std::optional<SettingKey> FindSetting(const QString& section, const QString& name)
 {
-    for (const SettingSpec& spec : Table)
-        if (QString::compare(u8(spec.section), section, Qt::CaseInsensitive) == 0
-            && QString::compare(u8(spec.name), name, Qt::CaseInsensitive) == 0)
-            return spec.key;
+    for (const SettingSpec& row : Table)
+        if (QString::compare(u8(row.section), section, Qt::CaseInsensitive) == 0
+            && QString::compare(u8(row.name), name, Qt::CaseInsensitive) == 0)
+            return row.key;
     return std::nullopt;
 }
 
@@ -310,8 +310,8 @@ StatusColours ListStatusColours(bool bright)
 Settings::Settings()
 {
     const QDate today = QDate::currentDate();
-    for (const SettingSpec& spec : Table)
-        values_[std::size_t(spec.key)] = SettingDefault(spec.key, today);
+    for (const SettingSpec& row : Table)
+        values_[std::size_t(row.key)] = SettingDefault(row.key, today);
     for (LineFile f : AllLineFiles)
         lines_[std::size_t(f)] = DefaultLines(f);
 }
@@ -377,10 +377,10 @@ QStringList Settings::load(const IniFile& ini, const QString& programFolder, con
         }
     }
 
-    for (const SettingSpec& spec : Table) {
-        QString& value = values_[std::size_t(spec.key)];
-        value = SettingDefault(spec.key, today);
-        switch (spec.key) {
+    for (const SettingSpec& row : Table) {
+        QString& value = values_[std::size_t(row.key)];
+        value = SettingDefault(row.key, today);
+        switch (row.key) {
         case K::LegacyClientBank:
             continue;
         case K::ClientBank0:
@@ -389,7 +389,7 @@ QStringList Settings::load(const IniFile& ini, const QString& programFolder, con
         case K::ClientBank3:
         case K::ClientBank4:
             if (legacyBank) {
-                value = QString::number(int(spec.key) - int(K::ClientBank0) == *legacyBank ? 1 : 0);
+                value = QString::number(int(row.key) - int(K::ClientBank0) == *legacyBank ? 1 : 0);
                 continue;
             }
             break;
@@ -405,7 +405,7 @@ QStringList Settings::load(const IniFile& ini, const QString& programFolder, con
         default:
             break;
         }
-        value = readValue(ini, spec.key, today, warnings);
+        value = readValue(ini, row.key, today, warnings);
     }
 
     for (LineFile f : AllLineFiles) {
@@ -424,9 +424,9 @@ IniFile Settings::toIni(const QDate& today) const
     IniFile ini = file_;
     ini.remove(SettingSection(K::SqlRootPassword), SettingName(K::SqlRootPassword));
     const bool autoLogin = boolValue(K::AutoLogin);
-    for (const SettingSpec& spec : Table) {
-        QString value = values_[std::size_t(spec.key)];
-        switch (spec.key) {
+    for (const SettingSpec& row : Table) {
+        QString value = values_[std::size_t(row.key)];
+        switch (row.key) {
         case K::LegacyClientBank:
         case K::SqlRootPassword:
             continue;
@@ -441,7 +441,7 @@ IniFile Settings::toIni(const QDate& today) const
         default:
             break;
         }
-        ini.setValue(SettingSection(spec.key), SettingName(spec.key), value);
+        ini.setValue(SettingSection(row.key), SettingName(row.key), value);
     }
     return ini;
 }

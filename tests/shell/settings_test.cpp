@@ -46,12 +46,12 @@ protected:
 TEST(SettingTable, KeysAreUniqueAndFoundWithoutRegardToCase)
 {
     QSet<QString> seen;
-    for (const SettingSpec& spec : SettingTable()) {
-        const QString id = SettingSection(spec.key) + u'/' + SettingName(spec.key);
+    for (const SettingSpec& row : SettingTable()) {
+        const QString id = SettingSection(row.key) + u'/' + SettingName(row.key);
         EXPECT_FALSE(seen.contains(id.toLower())) << id.toStdString();
         seen.insert(id.toLower());
-        EXPECT_EQ(FindSetting(SettingSection(spec.key).toUpper(), SettingName(spec.key).toLower()), spec.key);
-        EXPECT_EQ((spec.kind == SettingKind::Rate), spec.rate.maximum != nullptr) << id.toStdString();
+        EXPECT_EQ(FindSetting(SettingSection(row.key).toUpper(), SettingName(row.key).toLower()), row.key);
+        EXPECT_EQ((row.kind == SettingKind::Rate), row.rate.maximum != nullptr) << id.toStdString();
     }
     // The same key name in two sections is two options.
     EXPECT_EQ(FindSetting(S("Опции_программы"), S("ПечатьID")), K::NoGoodsIdInReports);
@@ -217,9 +217,9 @@ TEST_F(SettingsTest, SaveKeepsForeignKeysAndNeverWritesTheRootPassword)
     // Everything written comes back.
     Settings again;
     ASSERT_TRUE(again.load(folder, today.addDays(1)).isEmpty());
-    for (const SettingSpec& spec : SettingTable()) {
-        if (spec.key != K::SqlRootPassword) {
-            EXPECT_EQ(again.text(spec.key), s.text(spec.key)) << spec.name;
+    for (const SettingSpec& row : SettingTable()) {
+        if (row.key != K::SqlRootPassword) {
+            EXPECT_EQ(again.text(row.key), s.text(row.key)) << row.name;
         }
     }
     EXPECT_EQ(again.text(K::SqlRootPassword), QString());

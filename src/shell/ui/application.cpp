@@ -249,6 +249,8 @@ void TorvShell::endSession(bool clearAutoLogin)
     if (options_.autoLogin && clearAutoLogin)
         options_.autoLogin = false;
     login_->resetPassword();
+    if (sessionEnding)
+        sessionEnding();
     ClearSessionUser(session_);
     connection_.reset();
     session_.DbConnection = nullptr;
@@ -287,6 +289,8 @@ void TorvShell::closeProgram()
     options_.autoLoginPassword = session_.AutoLoginPassword;
     if (saveOptions)
         saveOptions(options_);
+    if (sessionEnding && session_.loggedIn())
+        sessionEnding();
     connection_.reset();
     session_.DbConnection = nullptr;
 }

@@ -58,6 +58,7 @@ public:
     std::function<bool(Database&)> upgradeSchema; // false: the program must end
     std::function<void()> runUpdateCheck;     // first timer tick of the run
     std::function<void()> afterLogin;         // notes, daily backup, statements...
+    std::function<void()> sessionEnding;      // before the connection of the session closes
     std::function<void()> fillPickLists;
 
     void activateTab();

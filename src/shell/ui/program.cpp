@@ -1,6 +1,11 @@
 #include "shell/ui/program.h"
 
+#include "core/clock.h"
 #include "core/log.h"
+#include "counterparties/discount_cards.h"
+#include "counterparties/ui/card_window.h"
+#include "counterparties/ui/clients_window.h"
+#include "shell/ui/list_window.h"
 #include "core/program_folder.h"
 #include "db/lookups.h"
 #include "shell/settings.h"
@@ -36,6 +41,14 @@ void WriteShellOptions(const ShellOptions& o, Settings& s)
     s.setDate(SettingKey::LastRunDate, o.lastRunDate);
 }
 
+// Windows that work on the session's connection: made at log-in, gone at its end.
+struct SessionWindows {
+    std::unique_ptr<ServerClock> clock;
+    std::unique_ptr<TFSpis> list;
+    std::unique_ptr<Tklients> clients;
+    std::unique_ptr<TDCardForm> card;
+};
+
 } // namespace
 
 int RunTorv(int argc, char** argv)
@@ -59,7 +72,34 @@ int RunTorv(int argc, char** argv)
         if (!settings.save(folder.folder, QDate::currentDate(), &error))
             AppendLog(folder.folder, shell.session().CurrentUserName, QStringLiteral("сохранение настроек"), error);
     };
+    ActiveDiscountCard activeCard;
+    SessionWindows windows;
+    TForm1* main = shell.mainWindow();
+    main->setHandler(QStringLiteral("Клиенты"), [&] {
+        if (windows.clients) {
+            windows.clients->show();
+            windows.clients->raise();
+        }
+    });
+    main->setHandler(QStringLiteral("Карта клиента (F3)"), [&] {
+        if (windows.card)
+            windows.card->choose();
+    });
+    shell.sessionEnding = [&] {
+        windows.card.reset();
+        windows.clients.reset();
+        windows.list.reset();
+        windows.clock.reset();
+        activeCard.reset();
+    };
     shell.afterLogin = [&] {
+        Database& db = *shell.session().DbConnection;
+        windows.clock = std::make_unique<ServerClock>(db);
+        windows.list = std::make_unique<TFSpis>(main);
+        windows.clients = std::make_unique<Tklients>(db, shell.session(), shell.interaction(), activeCard,
+                                                     *windows.clock, windows.list.get(), main);
+        windows.card = std::make_unique<TDCardForm>(db, *windows.clock, shell.interaction(), activeCard,
+                                                    windows.clients.get(), main);
         if (!settingsWarnings.isEmpty()) {
             shell.interaction().information(QStringLiteral("Настройки"), settingsWarnings.join(u'\n'));
             settingsWarnings.clear();
