@@ -1,0 +1,117 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// Texts the database tools show: creation, upgrade, deletion and denomination.
+namespace DbText {
+
+inline const QString CaptionInfo = QStringLiteral("Torv");
+inline const QString CaptionError = QStringLiteral("Ошибка");
+
+// Creation.
+inline const QString RootConnectFailed = QStringLiteral(
+    "Не удалось соединиться с базой \"mysql\". \rВозможно неверно указан сервер, пароль, или root не имеет "
+    "доступа к этой базе с любого хоста (%)");
+inline const QString AccountNotCreated = QStringLiteral("Пользователя создать не удалось. Возможно он уже есть...");
+inline const QString Created = QStringLiteral("База создана, нужен перезапуск.");
+inline QString ConnectFailed(const QString& name)
+{
+    return QStringLiteral("Не удалось соединиться с базой ") + name + QStringLiteral("!");
+}
+inline QString BadDatabaseName(const QString& name)
+{
+    return QStringLiteral("Недопустимое имя базы «%1»: можно только латинские буквы, цифры и знак "
+                          "подчёркивания, не длиннее 64 символов.")
+        .arg(name);
+}
+inline QString BadAccountName(const QString& name)
+{
+    return QStringLiteral("Недопустимое имя пользователя MySQL «%1»: можно только латинские буквы, цифры и "
+                          "знак подчёркивания, не длиннее 32 символов.")
+        .arg(name);
+}
+inline QString AccountPassword(const QString& account, const QString& password)
+{
+    return QStringLiteral("Пользователь базы: %1\rПароль: %2\r\rЭтот пароль сохранён в настройках этого рабочего "
+                          "места и больше показан не будет. Запишите его: на других рабочих местах его вводят в "
+                          "поле «Пароль пользователя:» страницы «SQL».")
+        .arg(account, password);
+}
+inline QString AccountPasswordReplaced(const QString& account)
+{
+    return QStringLiteral("Пользователю %1 задан новый пароль. Рабочие места, которые уже работают с этим "
+                          "сервером под этим пользователем, не смогут подключиться, пока в их настройках не "
+                          "будет введён новый пароль.")
+        .arg(account);
+}
+inline QString CreationUndone(const QString& name, const QString& serverText)
+{
+    return QStringLiteral("Создание базы %1 не удалось: %2\rНедоделанная база удалена, создание можно повторить.")
+        .arg(name, serverText);
+}
+
+// Upgrade.
+inline const QString NewerDatabase = QStringLiteral(
+    "ВНИМАНИЕ!!! Вы запустили старую версию программы. \rКонфигурация базы имеет более свежую версию. Работа "
+    "программы может привести к порче данных. \rБудет произведена попытка обновить программу...");
+inline const QString NewerDatabaseStop = QStringLiteral(
+    "Более новая версия программы не установлена. Программа будет закрыта, чтобы не испортить данные базы.");
+inline const QString Upgrading = QStringLiteral("Обновление конфигурации базы...");
+inline const QString UpgradeFailed = QStringLiteral("Не удалось обновить конфигурацию базы :(");
+inline const QString UpgradeBusy = QStringLiteral(
+    "Конфигурацию базы сейчас обновляет другое рабочее место, дождаться не удалось.");
+inline QString DuplicateLogins(const QStringList& renamed)
+{
+    return QStringLiteral("У нескольких пользователей был одинаковый логин. Вход по нему остаётся у первого "
+                          "пользователя, остальным логин изменён:\r") +
+           renamed.join(u'\r');
+}
+inline QString DuplicateWarehouseAccess(int rows)
+{
+    return QStringLiteral("Удалены повторяющиеся строки доступа к складам: %1.").arg(rows);
+}
+
+// What torvctl prints for the routines of the upgrade steps.
+inline const QString StepCommissionWord = QStringLiteral("слово «договор» в списке слов комиссии банка");
+inline const QString StepAllTemplates = QStringLiteral("загрузка всех шаблонов документов");
+inline QString StepDeleteFile(const QString& name) { return QStringLiteral("удаление файла ") + name; }
+inline QString StepTemplate(const QString& name) { return QStringLiteral("загрузка шаблона ") + name; }
+inline const QString StepEngines = QStringLiteral("перевод таблиц на InnoDB");
+inline const QString StepDuplicateLogins = QStringLiteral("поиск пользователей с одинаковым логином");
+inline const QString StepDuplicateAccess = QStringLiteral("поиск повторов в доступе к складам");
+
+// Deletion and denomination.
+inline const QString DropQuestion = QStringLiteral("ВСЯ БАЗА БУДЕТ БЕЗВОЗВРАТНО УДАЛЕНА!!! Да наступет конец?");
+inline const QString Goodbye = QStringLiteral("Всего наилучшего.");
+inline const QString DenominateQuestion = QStringLiteral("Шо, Опять?! На сколько делим?");
+inline const QString Done = QStringLiteral("Готово.");
+
+// torvctl create-db / upgrade.
+inline const QString CtlCreateUsage = QStringLiteral(
+    "Использование: torvctl create-db --server ХОСТ[:ПОРТ] --name ИМЯ [--root-user ПОЛЬЗОВАТЕЛЬ] [--account ИМЯ]\n"
+    "Пароль root читается из переменной TORV_ROOT_PASSWORD или со стандартного ввода.");
+inline const QString CtlUpgradeUsage = QStringLiteral(
+    "Использование: torvctl upgrade\nБаза и пользователь берутся из настроек папки программы (data/settings.ini).");
+inline const QString CtlRootPasswordPrompt = QStringLiteral("Пароль root: ");
+inline QString CtlSettingsNotSaved(const QString& error)
+{
+    return QStringLiteral("Настройки не записаны: ") + error;
+}
+inline QString CtlStep(int version) { return QStringLiteral("Шаг %1:").arg(version); }
+inline QString CtlActionDone(const QString& action) { return QStringLiteral("  выполнено: ") + action; }
+inline QString CtlActionSkipped(const QString& action) { return QStringLiteral("  пропущено: ") + action; }
+inline QString CtlSchemaCurrent(int version) { return QStringLiteral("Конфигурация базы не требует обновления (версия %1).").arg(version); }
+inline QString CtlSchemaUpgraded(int from, int to)
+{
+    return QStringLiteral("Конфигурация базы обновлена: версия %1 → %2.").arg(from).arg(to);
+}
+inline QString CtlUpgradeStopped(int step, int stored, const QString& error)
+{
+    return QStringLiteral("Шаг %1 не выполнен: %2\nВ базе записана версия %3; следующий запуск начнёт с этого шага.")
+        .arg(step)
+        .arg(error)
+        .arg(stored);
+}
+
+} // namespace DbText

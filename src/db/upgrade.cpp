@@ -1,0 +1,334 @@
+#include "db/upgrade.h"
+
+#include "core/interaction.h"
+#include "core/log.h"
+#include "db/connection.h"
+#include "db/texts.h"
+
+#include <QHash>
+#include <QRegularExpression>
+#include <QSqlQuery>
+#include <optional>
+
+namespace {
+
+const QString kLogOperation = QStringLiteral("Обновление конфигурации базы");
+
+// The inherited steps were written for servers that were not strict: making a column
+// NOT NULL turned its NULLs into zeros, a too long value was cut. Under the strict
+// session mode such a step would fail on every start of an old database for ever, so
+// those steps run with the old rules; the program's own steps keep the strict mode.
+const char* const kLegacySqlMode = "SET SESSION sql_mode='NO_BACKSLASH_ESCAPES,NO_ENGINE_SUBSTITUTION'";
+
+class SqlModeScope {
+public:
+    explicit SqlModeScope(Database& db) : db_(db)
+    {
+        saved_ = db_.scalar(QStringLiteral("SELECT @@SESSION.sql_mode")).toString();
+        db_.exec(QString::fromLatin1(kLegacySqlMode));
+    }
+    ~SqlModeScope()
+    {
+        try {
+            db_.exec(QStringLiteral("SET SESSION sql_mode=?"), {saved_});
+        } catch (const DbError&) {
+            // The connection is gone; a new one is pinned again when it opens.
+        }
+    }
+    SqlModeScope(const SqlModeScope&) = delete;
+    SqlModeScope& operator=(const SqlModeScope&) = delete;
+
+private:
+    Database& db_;
+    QString saved_;
+};
+
+// Two workstations started together with a new build must not both run the ladder:
+// the second would find columns half added by the first. A named lock of the server
+// lets one work and the other wait and then find the version already stamped.
+class UpgradeLock {
+public:
+    explicit UpgradeLock(Database& db) : db_(db) {}
+    ~UpgradeLock()
+    {
+        if (!held_)
+            return;
+        try {
+            db_.exec(QStringLiteral("SELECT RELEASE_LOCK(%1)").arg(kName));
+        } catch (const DbError&) {
+            // A lost connection releases the lock on the server.
+        }
+    }
+    UpgradeLock(const UpgradeLock&) = delete;
+    UpgradeLock& operator=(const UpgradeLock&) = delete;
+
+    bool acquire(int timeoutSeconds)
+    {
+        held_ = db_.scalar(QStringLiteral("SELECT GET_LOCK(%1, ?)").arg(kName), {timeoutSeconds}).toInt() == 1;
+        return held_;
+    }
+
+private:
+    static constexpr const char* kName = "LEFT(CONCAT('torv-upgrade:', DATABASE()), 64)";
+    Database& db_;
+    bool held_ = false;
+};
+
+void StampVersion(Database& db, int version)
+{
+    const QString text = QString::number(version);
+    if (db.scalar(QStringLiteral("SELECT COUNT(*) FROM settings WHERE param='verDB'")).toInt() > 0)
+        db.exec(QStringLiteral("UPDATE settings SET value=? WHERE param='verDB'"), {text});
+    else
+        db.exec(QStringLiteral("INSERT INTO settings (param, value) VALUES ('verDB', ?)"), {text});
+}
+
+QString Unquote(QString name)
+{
+    name = name.trimmed();
+    if (name.startsWith(u'`') && name.endsWith(u'`') && name.size() >= 2)
+        name = name.mid(1, name.size() - 2);
+    return name;
+}
+
+bool IsClauseKeyword(const QString& word)
+{
+    static const QStringList keywords = {
+        QStringLiteral("INDEX"), QStringLiteral("KEY"), QStringLiteral("UNIQUE"), QStringLiteral("PRIMARY"),
+        QStringLiteral("CONSTRAINT"), QStringLiteral("FOREIGN"), QStringLiteral("FULLTEXT"),
+        QStringLiteral("SPATIAL"), QStringLiteral("CHECK"), QStringLiteral("PARTITION"),
+    };
+    return keywords.contains(word, Qt::CaseInsensitive);
+}
+
+UpgradeResult NewerDatabase(UpgradeResult result, Interaction& ui, const UpgradeHooks& hooks)
+{
+    ui.information(DbText::CaptionInfo, DbText::NewerDatabase);
+    if (hooks.updateProgram && hooks.updateProgram()) {
+        result.outcome = UpgradeOutcome::NewerUpdated;
+        return result;
+    }
+    ui.error(DbText::CaptionError, DbText::NewerDatabaseStop);
+    result.outcome = UpgradeOutcome::NewerRefused;
+    return result;
+}
+
+} // namespace
+
+int StoredSchemaVersion(Database& db)
+{
+    const QVariant v = db.scalar(QStringLiteral("SELECT value FROM settings WHERE param='verDB'"));
+    if (!v.isValid() || v.isNull())
+        return 0;
+    return v.toString().trimmed().toInt();
+}
+
+bool ColumnExists(Database& db, const QString& table, const QString& column)
+{
+    return db.scalar(QStringLiteral("SELECT COUNT(*) FROM information_schema.COLUMNS "
+                                    "WHERE TABLE_SCHEMA=DATABASE() AND TABLE_NAME=? AND COLUMN_NAME=?"),
+                     {table, column})
+               .toInt() > 0;
+}
+
+bool IndexExists(Database& db, const QString& table, const QStringList& columns, bool unique)
+{
+    QSqlQuery q = db.exec(QStringLiteral("SELECT INDEX_NAME, NON_UNIQUE, COLUMN_NAME FROM information_schema.STATISTICS "
+                                         "WHERE TABLE_SCHEMA=DATABASE() AND TABLE_NAME=? "
+                                         "ORDER BY INDEX_NAME, SEQ_IN_INDEX"),
+                          {table});
+    struct Index {
+        bool unique = false;
+        QStringList columns;
+    };
+    QHash<QString, Index> indexes;
+    while (q.next()) {
+        Index& i = indexes[q.value(0).toString()];
+        i.unique = q.value(1).toInt() == 0;
+        i.columns << q.value(2).toString().toLower();
+    }
+    QStringList wanted;
+    for (const QString& c : columns)
+        wanted << Unquote(c).toLower();
+    for (const Index& i : std::as_const(indexes))
+        if (i.columns == wanted && (i.unique || !unique))
+            return true;
+    return false;
+}
+
+bool StatementAlreadyApplied(Database& db, const QString& statement)
+{
+    static const QRegularExpression alter(QStringLiteral(R"(^\s*ALTER\s+TABLE\s+(`?\w+`?)\s+(.*?)\s*;?\s*$)"),
+                                          QRegularExpression::CaseInsensitiveOption |
+                                              QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression addIndex(
+        QStringLiteral(R"(^ADD\s+(?:(UNIQUE)\b\s*(?:(?:INDEX|KEY)\b)?|(?:INDEX|KEY)\b)\s*(?:`?\w+`?\s*)?\(([^)]*)\)$)"),
+        QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression addColumn(QStringLiteral(R"(^ADD\s+(?:COLUMN\s+)?(`?\w+`?)\s)"),
+                                              QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression change(QStringLiteral(R"(^CHANGE\s+(?:COLUMN\s+)?(`?\w+`?)\s+(`?\w+`?)\s)"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression drop(QStringLiteral(R"(^DROP\s+(?:COLUMN\s+)?(`?\w+`?)$)"),
+                                         QRegularExpression::CaseInsensitiveOption);
+
+    const auto m = alter.match(statement);
+    if (!m.hasMatch())
+        return false;
+    const QString table = Unquote(m.captured(1));
+    const QString clause = m.captured(2);
+
+    if (const auto i = addIndex.match(clause); i.hasMatch())
+        return IndexExists(db, table, i.captured(2).split(u','), !i.captured(1).isEmpty());
+    if (const auto a = addColumn.match(clause); a.hasMatch()) {
+        const QString column = Unquote(a.captured(1));
+        return !IsClauseKeyword(column) && ColumnExists(db, table, column);
+    }
+    if (const auto c = change.match(clause); c.hasMatch()) {
+        const QString from = Unquote(c.captured(1));
+        const QString to = Unquote(c.captured(2));
+        if (from.compare(to, Qt::CaseInsensitive) == 0)
+            return false; // a type change: running it again does no harm
+        return !ColumnExists(db, table, from) && ColumnExists(db, table, to);
+    }
+    if (const auto d = drop.match(clause); d.hasMatch()) {
+        const QString column = Unquote(d.captured(1));
+        return !IsClauseKeyword(column) && !ColumnExists(db, table, column);
+    }
+    return false;
+}
+
+bool AddCommissionWord(QStringList& words)
+{
+    if (words.size() != 2)
+        return false;
+    words << QStringLiteral("договор");
+    return true;
+}
+
+void RunUpgradeStep(const UpgradeStep& step, UpgradeContext& context)
+{
+    for (const UpgradeAction& action : step.actions) {
+        if (action.routine) {
+            const bool done = action.routine(context);
+            if (context.hooks.actionDone)
+                context.hooks.actionDone(action.description, !done);
+            continue;
+        }
+        const bool skip = StatementAlreadyApplied(context.db, action.statement);
+        if (!skip)
+            context.db.exec(action.statement);
+        if (context.hooks.actionDone)
+            context.hooks.actionDone(action.statement, skip);
+    }
+}
+
+void ApplyOwnUpgradeSteps(Database& db, const QString& programFolder, QStringList* notices)
+{
+    const UpgradeHooks none;
+    QStringList collected;
+    UpgradeContext context{db, programFolder, none, collected};
+    for (const UpgradeStep& step : UpgradeSteps())
+        if (step.version >= kFirstOwnUpgradeStep)
+            RunUpgradeStep(step, context);
+    if (notices)
+        *notices << collected;
+}
+
+UpgradeResult UpgradeSchema(Database& db, int programBuild, const QString& programFolder, Interaction& ui,
+                            const UpgradeHooks& hooks)
+{
+    UpgradeResult result;
+    result.foundVersion = result.storedVersion = StoredSchemaVersion(db);
+    if (result.foundVersion == programBuild)
+        return result;
+    if (result.foundVersion > programBuild)
+        return NewerDatabase(result, ui, hooks);
+
+    bool newerMeanwhile = false;
+    {
+        WaitScope wait(ui, DbText::Upgrading, programBuild);
+        UpgradeLock lock(db);
+        try {
+            if (!lock.acquire(600)) {
+                result.outcome = UpgradeOutcome::Failed;
+                result.error = DbText::UpgradeBusy;
+                ui.error(DbText::CaptionError, DbText::UpgradeBusy);
+                AppendLog(programFolder, {}, kLogOperation, DbText::UpgradeBusy);
+                return result;
+            }
+            // Another workstation may have done the work while this one waited.
+            int v = StoredSchemaVersion(db);
+            result.storedVersion = v;
+            const bool doneMeanwhile = v >= programBuild;
+            if (v > programBuild)
+                newerMeanwhile = true;
+            if (v >= programBuild)
+                v = programBuild;
+
+            QHash<int, const UpgradeStep*> byVersion;
+            for (const UpgradeStep& s : UpgradeSteps())
+                byVersion.insert(s.version, &s);
+            UpgradeContext context{db, programFolder, hooks, result.notices};
+            std::optional<SqlModeScope> legacyMode;
+
+            bool failed = false;
+            while (v < programBuild) {
+                const UpgradeStep* step = byVersion.value(v, nullptr);
+                if (!step) {
+                    ui.setWaitProgress(v);
+                    ++v;
+                    continue;
+                }
+                if (step->version < kFirstOwnUpgradeStep && !legacyMode)
+                    legacyMode.emplace(db);
+                else if (step->version >= kFirstOwnUpgradeStep && legacyMode)
+                    legacyMode.reset();
+                if (hooks.stepStarted)
+                    hooks.stepStarted(v);
+                try {
+                    RunUpgradeStep(*step, context);
+                } catch (const DbError& e) {
+                    failed = true;
+                    result.outcome = UpgradeOutcome::Failed;
+                    result.failedStep = v;
+                    result.error = e.text();
+                    AppendLog(programFolder, {}, kLogOperation,
+                              QStringLiteral("шаг %1: %2 — %3").arg(v).arg(e.statement(), e.text()));
+                    legacyMode.reset();
+                    // Everything before this step is done: the next start begins with it.
+                    StampVersion(db, v);
+                    result.storedVersion = v;
+                    break;
+                }
+                result.stepsRun << v;
+                const int next = step->continueAt > v ? qMin(step->continueAt, programBuild) : v + 1;
+                StampVersion(db, next);
+                result.storedVersion = next;
+                ui.setWaitProgress(v);
+                v = next;
+            }
+            legacyMode.reset();
+            if (!failed && !newerMeanwhile) {
+                if (result.storedVersion != programBuild) {
+                    StampVersion(db, programBuild);
+                    result.storedVersion = programBuild;
+                }
+                result.outcome = doneMeanwhile ? UpgradeOutcome::Current : UpgradeOutcome::Upgraded;
+            }
+        } catch (const DbError& e) {
+            // The version could not be stamped (or read): the connection is in trouble.
+            result.outcome = UpgradeOutcome::Failed;
+            result.error = e.text();
+            AppendLog(programFolder, {}, kLogOperation, e.text());
+        }
+    }
+    if (newerMeanwhile)
+        return NewerDatabase(result, ui, hooks);
+    if (result.outcome == UpgradeOutcome::Failed)
+        ui.error(DbText::CaptionError, DbText::UpgradeFailed);
+    if (!result.notices.isEmpty()) {
+        ui.information(DbText::CaptionInfo, result.notices.join(QStringLiteral("\r\r")));
+        AppendLog(programFolder, {}, kLogOperation, result.notices.join(u' '));
+    }
+    return result;
+}

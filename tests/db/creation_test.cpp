@@ -1,0 +1,291 @@
+#include "support/db_fixture.h"
+#include "support/scripted_interaction.h"
+
+#include "core/password.h"
+#include "core/session.h"
+#include "db/creation.h"
+#include "db/ctl_db.h"
+#include "db/texts.h"
+#include "db/upgrade.h"
+#include "version.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QTextStream>
+
+namespace {
+
+class CreationTest : public DbTest {
+protected:
+    void TearDown() override
+    {
+        try {
+            auto root = Database::open(rootSettings());
+            for (const QString& d : databases_)
+                root->exec(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(QuoteIdentifier(d)));
+            for (const QString& a : accounts_)
+                root->exec(QStringLiteral("DROP USER IF EXISTS %1@'%'").arg(QuoteIdentifier(a)));
+        } catch (const DbError& e) {
+            ADD_FAILURE() << e.what();
+        }
+        DbTest::TearDown();
+    }
+
+    // Names of this process, removed again after the test.
+    QString database(const QString& tag)
+    {
+        databases_ << QStringLiteral("torv_c_%1_%2").arg(QCoreApplication::applicationPid()).arg(tag);
+        return databases_.last();
+    }
+    QString account(const QString& tag)
+    {
+        accounts_ << QStringLiteral("tc%1_%2").arg(QCoreApplication::applicationPid()).arg(tag);
+        return accounts_.last();
+    }
+
+    CreateDatabaseRequest request(const QString& name, const QString& acc) const
+    {
+        const DbSettings root = rootSettings();
+        CreateDatabaseRequest r;
+        r.server = root.server;
+        r.database = name;
+        r.rootUser = root.user;
+        r.rootPassword = root.password;
+        r.account = acc;
+        r.programBuild = TORV_BUILD;
+        return r;
+    }
+
+    bool databaseExists(const QString& name)
+    {
+        return db().scalar(QStringLiteral("SELECT COUNT(*) FROM information_schema.SCHEMATA WHERE SCHEMA_NAME=?"), {name})
+                   .toInt() > 0;
+    }
+
+    QStringList databases_;
+    QStringList accounts_;
+};
+
+TEST_F(CreationTest, CreatesADatabaseTheNewAccountCanUseAndNothingMore)
+{
+    const QString name = database(QStringLiteral("new"));
+    const QString acc = account(QStringLiteral("new"));
+    ScriptedInteraction ui;
+    const CreateDatabaseResult r = CreateDatabase(request(name, acc), ui);
+    ASSERT_TRUE(r.created) << qPrintable(r.error);
+    EXPECT_FALSE(r.accountExisted);
+    EXPECT_EQ(r.settings.database, name);
+    EXPECT_EQ(r.settings.user, acc);
+    EXPECT_EQ(r.settings.password.size(), 20);
+    EXPECT_NE(r.settings.password, QStringLiteral("WenDisto"));
+    EXPECT_EQ(ui.messages(), (QStringList{DbText::Created, DbText::AccountPassword(acc, r.settings.password)}));
+
+    auto db = Database::open(r.settings);
+    EXPECT_EQ(StoredSchemaVersion(*db), TORV_BUILD);
+    EXPECT_TRUE(VerifyPasswordHash(db->scalar(QStringLiteral("SELECT pass FROM users WHERE login='admin'")).toString(),
+                                   QStringLiteral("quelb")));
+    EXPECT_EQ(db->scalar(QStringLiteral("SELECT DEFAULT_CHARACTER_SET_NAME FROM information_schema.SCHEMATA "
+                                        "WHERE SCHEMA_NAME=DATABASE()"))
+                  .toString(),
+              QStringLiteral("utf8mb4"));
+    EXPECT_TRUE(IndexExists(*db, QStringLiteral("users"), {QStringLiteral("login")}, true));
+    EXPECT_TRUE(IndexExists(*db, QStringLiteral("access_sklad"), {QStringLiteral("id_users"), QStringLiteral("id_skladname")}, true));
+    EXPECT_EQ(db->scalar(QStringLiteral("SELECT COUNT(*) FROM information_schema.TABLES WHERE TABLE_SCHEMA=DATABASE()")).toInt(), 31);
+
+    // Rights on its own database only, without the grant option.
+    QStringList grants;
+    QSqlQuery q = db->exec(QStringLiteral("SHOW GRANTS"));
+    while (q.next())
+        grants << q.value(0).toString();
+    EXPECT_EQ(grants.size(), 2) << qPrintable(grants.join(u'\n'));
+    EXPECT_TRUE(grants.join(u'\n').contains(QStringLiteral("GRANT USAGE ON *.*")));
+    EXPECT_FALSE(grants.join(u'\n').contains(QStringLiteral("GRANT OPTION")));
+    EXPECT_THROW(db->exec(QStringLiteral("CREATE DATABASE %1").arg(QuoteIdentifier(database(QStringLiteral("other"))))),
+                 DbError);
+    EXPECT_THROW(db->exec(QStringLiteral("SELECT COUNT(*) FROM %1.users").arg(QuoteIdentifier(TestDatabaseName()))), DbError);
+
+    // A second creation makes another password.
+    ScriptedInteraction ui2;
+    const CreateDatabaseResult r2 = CreateDatabase(request(database(QStringLiteral("new2")), account(QStringLiteral("new2"))), ui2);
+    ASSERT_TRUE(r2.created);
+    EXPECT_NE(r2.settings.password, r.settings.password);
+}
+
+TEST_F(CreationTest, AnExistingAccountGetsANewPasswordThatWorksForBothDatabases)
+{
+    const QString acc = account(QStringLiteral("twice"));
+    ScriptedInteraction ui1;
+    const CreateDatabaseResult first = CreateDatabase(request(database(QStringLiteral("a")), acc), ui1);
+    ASSERT_TRUE(first.created);
+    ScriptedInteraction ui2;
+    const CreateDatabaseResult second = CreateDatabase(request(database(QStringLiteral("b")), acc), ui2);
+    ASSERT_TRUE(second.created) << qPrintable(second.error);
+    EXPECT_TRUE(second.accountExisted);
+    EXPECT_EQ(ui2.messages(), (QStringList{DbText::AccountNotCreated, DbText::Created, DbText::AccountPasswordReplaced(acc),
+                                           DbText::AccountPassword(acc, second.settings.password)}));
+    EXPECT_THROW(Database::open(first.settings), DbError);
+    DbSettings firstWithNewPassword = first.settings;
+    firstWithNewPassword.password = second.settings.password;
+    EXPECT_NO_THROW(Database::open(firstWithNewPassword));
+    EXPECT_NO_THROW(Database::open(second.settings));
+}
+
+TEST_F(CreationTest, RefusesBadNamesAndWrongRootAndLeavesExistingDatabasesAlone)
+{
+    for (const char* bad : {"bad-name", "a`b", "x; DROP DATABASE mysql", "база", "t o r v",
+                            "a1234567890123456789012345678901234567890123456789012345678901234"}) {
+        ScriptedInteraction ui;
+        const CreateDatabaseResult r = CreateDatabase(request(QString::fromUtf8(bad), account(QStringLiteral("bad"))), ui);
+        EXPECT_FALSE(r.created) << bad;
+        EXPECT_EQ(ui.messages(), QStringList{DbText::BadDatabaseName(QString::fromUtf8(bad))}) << bad;
+    }
+    {
+        ScriptedInteraction ui;
+        const CreateDatabaseResult r = CreateDatabase(request(database(QStringLiteral("x")), QStringLiteral("a-b")), ui);
+        EXPECT_FALSE(r.created);
+        EXPECT_EQ(ui.messages(), QStringList{DbText::BadAccountName(QStringLiteral("a-b"))});
+    }
+    {
+        CreateDatabaseRequest wrongRoot = request(database(QStringLiteral("root")), account(QStringLiteral("root")));
+        wrongRoot.rootPassword += QStringLiteral("-wrong");
+        ScriptedInteraction ui;
+        EXPECT_FALSE(CreateDatabase(wrongRoot, ui).created);
+        EXPECT_EQ(ui.messages(), QStringList{DbText::RootConnectFailed});
+        EXPECT_FALSE(databaseExists(wrongRoot.database));
+    }
+    {
+        // The test database exists: the server refuses, and nothing in it changes.
+        ScriptedInteraction ui;
+        const CreateDatabaseResult r = CreateDatabase(request(TestDatabaseName(), account(QStringLiteral("exists"))), ui);
+        EXPECT_FALSE(r.created);
+        ASSERT_EQ(ui.messages().size(), 1);
+        EXPECT_TRUE(ui.messages().first().contains(QStringLiteral("exists"))) << qPrintable(ui.messages().first());
+        EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM users")).toInt(), 1);
+        EXPECT_TRUE(databaseExists(TestDatabaseName()));
+    }
+}
+
+TEST_F(CreationTest, AFailureAfterTheDatabaseWasMadeRemovesItAgain)
+{
+    // An administrator account that may create databases and accounts but not grant rights.
+    const QString limited = account(QStringLiteral("lim"));
+    auto root = Database::open(rootSettings());
+    root->exec(QStringLiteral("CREATE USER %1@'%' IDENTIFIED BY 'Lim1ted'").arg(QuoteIdentifier(limited)));
+    root->exec(QStringLiteral("GRANT CREATE, DROP, CREATE USER ON *.* TO %1@'%'").arg(QuoteIdentifier(limited)));
+    CreateDatabaseRequest r = request(database(QStringLiteral("undo")), account(QStringLiteral("undo")));
+    r.rootUser = limited;
+    r.rootPassword = QStringLiteral("Lim1ted");
+    ScriptedInteraction ui;
+    const CreateDatabaseResult result = CreateDatabase(r, ui);
+    EXPECT_FALSE(result.created);
+    ASSERT_EQ(ui.messages().size(), 1);
+    EXPECT_TRUE(ui.messages().first().startsWith(QStringLiteral("Создание базы %1 не удалось").arg(r.database)));
+    EXPECT_FALSE(databaseExists(r.database));
+}
+
+TEST_F(CreationTest, TorvctlCreatesTheDatabaseAndWritesTheWorkstationSettings)
+{
+    QTemporaryDir folder;
+    const QString programFolder = folder.path() + u'/';
+    const QString name = database(QStringLiteral("ctl"));
+    const QString acc = account(QStringLiteral("ctl"));
+    qputenv("TORV_ROOT_PASSWORD", rootSettings().password.toUtf8());
+    QString outText, errText;
+    QTextStream out(&outText), err(&errText);
+    const int code = CtlCreateDb({QStringLiteral("--server"), rootSettings().server, QStringLiteral("--name"), name,
+                                  QStringLiteral("--root-user=") + rootSettings().user, QStringLiteral("--account"), acc},
+                                 programFolder, out, err);
+    qunsetenv("TORV_ROOT_PASSWORD");
+    out.flush();
+    err.flush();
+    ASSERT_EQ(code, 0) << qPrintable(errText);
+    EXPECT_TRUE(outText.contains(DbText::Created));
+
+    const DbSettings stored = LoadSqlSettings(programFolder);
+    EXPECT_EQ(stored.server, rootSettings().server);
+    EXPECT_EQ(stored.database, name);
+    EXPECT_EQ(stored.user, acc);
+    EXPECT_TRUE(outText.contains(stored.password));
+    QFile ini(programFolder + QStringLiteral("data/settings.ini"));
+    EXPECT_EQ(ini.permissions().toInt() & 0x0077, 0); // owner only: it holds the password
+    ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(QString::fromUtf8(ini.readAll()).contains(rootSettings().password)); // root's is never stored
+    EXPECT_NO_THROW(Database::open(stored));
+
+    // The upgrade of a fresh database has nothing to do.
+    outText.clear();
+    EXPECT_EQ(CtlUpgrade({}, programFolder, out, err), 0);
+    out.flush();
+    EXPECT_TRUE(outText.contains(DbText::CtlSchemaCurrent(TORV_BUILD))) << qPrintable(outText);
+
+    // Usage errors.
+    for (const QStringList& args : {QStringList{}, QStringList{QStringLiteral("--name"), name},
+                                    QStringList{QStringLiteral("--server"), QStringLiteral("x"), QStringLiteral("--nmae"), name},
+                                    QStringList{QStringLiteral("--server"), QStringLiteral("x"), QStringLiteral("--name"),
+                                                QStringLiteral("a;b")}}) {
+        errText.clear();
+        EXPECT_EQ(CtlCreateDb(args, programFolder, out, err), 2) << qPrintable(args.join(u' '));
+        err.flush();
+        EXPECT_FALSE(errText.isEmpty());
+    }
+}
+
+TEST_F(CreationTest, DropDatabaseOnlyForTheAdministratorAfterTheQuestion)
+{
+    auto root = Database::open(rootSettings());
+    const QString name = database(QStringLiteral("drop"));
+    root->exec(QStringLiteral("CREATE DATABASE %1").arg(QuoteIdentifier(name)));
+    Session admin;
+    admin.CurrentUserId = 1;
+    admin.CurrentUserGroup = GroupAdmin;
+    admin.AdminMode = true;
+    Session chief;
+    chief.CurrentUserId = 2;
+    chief.CurrentUserGroup = GroupChief;
+
+    {
+        ScriptedInteraction ui; // no question may be asked
+        EXPECT_FALSE(DropDatabase(*root, name, chief, ui));
+        EXPECT_TRUE(ui.log.isEmpty());
+    }
+    {
+        ScriptedInteraction ui;
+        ui.answerQuestion(false);
+        EXPECT_FALSE(DropDatabase(*root, name, admin, ui));
+        EXPECT_EQ(ui.messages(), QStringList{DbText::DropQuestion});
+        EXPECT_EQ(ui.questionInputs, QStringList{QString()});
+    }
+    {
+        // A name that is not an identifier is refused before anything is asked.
+        ScriptedInteraction ui;
+        const QString evil = name + QStringLiteral("`; DROP DATABASE `") + TestDatabaseName();
+        EXPECT_FALSE(DropDatabase(*root, evil, admin, ui));
+        EXPECT_EQ(ui.messages(), QStringList{DbText::BadDatabaseName(evil)});
+    }
+    EXPECT_TRUE(databaseExists(name));
+    {
+        ScriptedInteraction ui;
+        ui.answerQuestion(true);
+        EXPECT_TRUE(DropDatabase(*root, name, admin, ui));
+        EXPECT_EQ(ui.messages(), (QStringList{DbText::DropQuestion, DbText::Goodbye}));
+    }
+    EXPECT_FALSE(databaseExists(name));
+    EXPECT_TRUE(databaseExists(TestDatabaseName()));
+}
+
+TEST(CreationNames, IdentifiersAreCheckedAndQuoted)
+{
+    EXPECT_EQ(QuoteIdentifier(QStringLiteral("Torv")), QStringLiteral("`Torv`"));
+    EXPECT_EQ(QuoteIdentifier(QStringLiteral("a`b")), QStringLiteral("`a``b`"));
+    for (const char* good : {"Torv", "torv_2024", "_", "A1"})
+        EXPECT_TRUE(IsValidDatabaseName(QString::fromLatin1(good))) << good;
+    for (const char* bad : {"", "a b", "a-b", "a.b", "a`b", "a'b"})
+        EXPECT_FALSE(IsValidDatabaseName(QString::fromLatin1(bad))) << bad;
+    EXPECT_TRUE(IsValidDatabaseName(QString(64, u'x')));
+    EXPECT_FALSE(IsValidDatabaseName(QString(65, u'x')));
+    EXPECT_FALSE(IsValidAccountName(QString(33, u'x')));
+}
+
+} // namespace
