@@ -1,18 +1,64 @@
+#include "core/program_folder.h"
+#include "db/backup.h"
+#include "db/ctl_backup.h"
+#include "db/ctl_db.h"
+#include "shell/settings.h"
 #include "version.h"
 
 #include <QCoreApplication>
+#include <QDate>
 #include <QTextStream>
+
+namespace {
+
+const char* const kUsage =
+    "Использование: torvctl [--home ПАПКА] КОМАНДА\n"
+    "  version                                   версия программы и номер сборки\n"
+    "  create-db --server ХОСТ[:ПОРТ] --name ИМЯ создать базу (пароль root: TORV_ROOT_PASSWORD или стандартный ввод)\n"
+    "  upgrade                                   обновить структуру базы до этой версии\n"
+    "  backup                                    сохранить резервную копию базы за сегодня\n"
+    "  restore ФАЙЛ --yes                        восстановить базу из резервной копии\n";
+
+BackupSettings BackupSettingsOf(const QString& programFolder)
+{
+    Settings s;
+    s.load(programFolder, QDate::currentDate());
+    BackupSettings b;
+    b.sql = s.sqlSettings();
+    b.backupPassword = s.text(SettingKey::BackupPassword);
+    b.programFolder = programFolder;
+    return b;
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("torvctl"));
     QStringList args = app.arguments();
     args.removeFirst();
+    const QString home = TakeHomeOption(args);
     QTextStream out(stdout);
-    if (args.isEmpty() || args.first() == QStringLiteral("version")) {
+    QTextStream err(stderr);
+    if (args.isEmpty() || args.first() == QLatin1String("--help") || args.first() == QLatin1String("help")) {
+        out << QString::fromUtf8(kUsage);
+        return args.isEmpty() ? 2 : 0;
+    }
+    const QString command = args.takeFirst();
+    if (command == QLatin1String("version")) {
         out << "torv " << TORV_VERSION << " (ProgramBuild " << TORV_BUILD << ")\n";
         return 0;
     }
-    QTextStream(stderr) << "Неизвестная команда: " << args.first() << "\n";
+    const QString folder = ResolveProgramFolder(home, QCoreApplication::applicationDirPath()).folder;
+    if (command == QLatin1String("create-db"))
+        return CtlCreateDb(args, folder, out, err);
+    if (command == QLatin1String("upgrade"))
+        return CtlUpgrade(args, folder, out, err);
+    if (command == QLatin1String("backup"))
+        return CtlBackup(args, BackupSettingsOf(folder), out, err);
+    if (command == QLatin1String("restore"))
+        return CtlRestore(args, BackupSettingsOf(folder), out, err);
+    err << "Неизвестная команда: " << command << "\n" << QString::fromUtf8(kUsage);
     return 2;
 }

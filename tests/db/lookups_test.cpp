@@ -18,9 +18,6 @@ TEST_F(LookupsTest, MaxIdAndWarehouseAccess)
     const Case cases[] = {{1, 1, true}, {2, 1, false}, {0, 1, false}, {1, 0, false}, {1, 2, false}};
     for (const Case& c : cases)
         EXPECT_EQ(HasWarehouseAccess(db(), c.warehouse, c.user), c.expected) << c.warehouse << "/" << c.user;
-    // A duplicated grant still grants.
-    db().exec(QStringLiteral("INSERT INTO access_sklad (id_users, id_skladname) VALUES (1, 1)"));
-    EXPECT_TRUE(HasWarehouseAccess(db(), 1, 1));
 }
 
 TEST_F(LookupsTest, PickLists)

@@ -2,6 +2,7 @@
 
 #include "core/password.h"
 #include "db/schema.h"
+#include "db/upgrade.h"
 #include "version.h"
 
 #include <QCoreApplication>
@@ -29,7 +30,9 @@ QString TestDatabaseName()
     // database while every test of one run reuses the one made by the first.
     QString program = QFileInfo(QCoreApplication::applicationFilePath()).baseName();
     program.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9_]")), QStringLiteral("_"));
-    const QByteArray schema = (TableStatements() + IndexStatements()).join(u'\n').toUtf8();
+    // The upgrade steps of this build are part of what a new database gets.
+    const QByteArray schema = (TableStatements() + IndexStatements()).join(u'\n').toUtf8()
+                              + QByteArray::number(int(UpgradeSteps().size())) + QByteArray::number(TORV_BUILD);
     const QString digest = QString::fromLatin1(QCryptographicHash::hash(schema, QCryptographicHash::Sha1).toHex().left(8));
     return QStringLiteral("torv_t_%1_%2").arg(program, digest);
 }
@@ -49,13 +52,10 @@ void ensureSchema(const DbSettings& server, const QString& name)
     if (schemaReady)
         return;
     auto root = Database::open(server);
-    const QVariant tables = root->scalar(
-        QStringLiteral("SELECT COUNT(*) FROM information_schema.TABLES WHERE TABLE_SCHEMA=?"), {name});
-    const QVariant indexes = root->scalar(
-        QStringLiteral("SELECT COUNT(*) FROM information_schema.STATISTICS WHERE TABLE_SCHEMA=?"), {name});
-    // Every table but korzina has a primary key; the secondary indexes come last.
-    const int expectedIndexes = int(SchemaTables().size()) - 1 + int(IndexStatements().size());
-    if (tables.toInt() == SchemaTables().size() && indexes.toInt() == expectedIndexes) {
+    // A database counts as made once its name is recorded here, after the last step.
+    root->exec(QStringLiteral("CREATE DATABASE IF NOT EXISTS torv_t_ready"));
+    root->exec(QStringLiteral("CREATE TABLE IF NOT EXISTS torv_t_ready.ready (name VARCHAR(64) PRIMARY KEY) ENGINE=InnoDB"));
+    if (root->scalar(QStringLiteral("SELECT 1 FROM torv_t_ready.ready WHERE name=?"), {name}).isValid()) {
         schemaReady = true;
         return;
     }
@@ -66,6 +66,8 @@ void ensureSchema(const DbSettings& server, const QString& name)
     s.database = name;
     auto db = Database::open(s);
     CreateSchema(*db, TORV_BUILD, StartingAdminHash());
+    ApplyOwnUpgradeSteps(*db, QString());
+    root->exec(QStringLiteral("INSERT IGNORE INTO torv_t_ready.ready (name) VALUES (?)"), {name});
     schemaReady = true;
 }
 

@@ -5,7 +5,12 @@
 #include "counterparties/discount_cards.h"
 #include "counterparties/ui/card_window.h"
 #include "counterparties/ui/clients_window.h"
+#include "db/upgrade.h"
+#include "shell/first_run.h"
+#include "shell/line_files.h"
 #include "shell/ui/list_window.h"
+#include "update/program_files.h"
+#include "update/updater.h"
 #include "core/program_folder.h"
 #include "db/lookups.h"
 #include "shell/settings.h"
@@ -105,6 +110,79 @@ int RunTorv(int argc, char** argv)
             settingsWarnings.clear();
         }
     };
+    // Updates: the program, its templates. Self-update only in a portable folder.
+    auto updateSettings = [&] {
+        UpdateSettings u;
+        u.serverBase = settings.text(SettingKey::UpdateServer);
+        u.autoUpdate = settings.boolValue(SettingKey::AutoUpdate);
+        u.programFolder = folder.folder;
+        u.selfUpdate = folder.portable;
+        u.programBuild = shell.session().ProgramBuild;
+        u.userName = shell.session().CurrentUserName;
+        return u;
+    };
+    std::unique_ptr<Updater> updater;
+    auto ensureUpdater = [&]() -> Updater& {
+        updater = std::make_unique<Updater>(updateSettings(), shell.interaction());
+        return *updater;
+    };
+    // After an update or rollback: save, close, and start the program now in place.
+    auto restartProgram = [&] {
+        shell.session().RestartPending = true;
+        main->close();
+        StartProgramDetached(folder.folder);
+        qApp->exit(0);
+    };
+    shell.runUpdateCheck = [&] {
+        ensureUpdater().UpdateProgram(false, [&](UpdateOutcome) {});
+    };
+    main->setHandler(QStringLiteral("Обновить шаблоны"), [&] { ensureUpdater().DownloadTemplates(); });
+    main->setHandler(QStringLiteral("Откатить обновление программы"), [&] {
+        const RollbackOutcome r = ensureUpdater().RollbackUpdate();
+        if (r.autoUpdateSwitchedOff)
+            settings.setBool(SettingKey::AutoUpdate, false);
+        if (r.restartRequired)
+            restartProgram();
+    });
+    shell.upgradeSchema = [&](Database& db) {
+        UpgradeHooks hooks;
+        hooks.downloadAllTemplates = [&] { ensureUpdater().DownloadTemplates(); };
+        hooks.downloadTemplate = [&](const QString& name) {
+            // The ladder names the old templates ("shab/rko.dot"); ours are .docx.
+            QString file = name.section(u'/', -1);
+            if (file.endsWith(QStringLiteral(".dot")))
+                file = file.left(file.size() - 4) + QStringLiteral(".docx");
+            const QString problem = ensureUpdater().DownloadTemplate(file);
+            if (!problem.isEmpty())
+                AppendLog(folder.folder, QString(), QStringLiteral("загрузка шаблона"), problem);
+        };
+        hooks.addCommissionWord = [&] {
+            QStringList words = settings.lines(LineFile::CommissionWords);
+            if (AddCommissionWord(words))
+                settings.setLines(LineFile::CommissionWords, words);
+        };
+        hooks.updateProgram = [&] {
+            return ensureUpdater().UpdateProgramAndWait(true) == UpdateOutcome::RestartRequired;
+        };
+        const UpgradeResult r = UpgradeSchema(db, shell.session().ProgramBuild, folder.folder, shell.interaction(), hooks);
+        if (r.outcome == UpgradeOutcome::NewerUpdated) {
+            StartProgramDetached(folder.folder);
+            return false;
+        }
+        return r.outcome != UpgradeOutcome::NewerRefused;
+    };
+    shell.firstRunSetup = [&] {
+        const FirstRunResult r = FirstRunSetup(settings.sqlSettings(), shell.session().ProgramBuild, folder.folder,
+                                               shell.interaction());
+        settings.setSqlSettings(r.settings);
+        if (r.created)
+            settings.setText(SettingKey::AutoLoginUser, r.loginName);
+        QString error;
+        if (!settings.save(folder.folder, QDate::currentDate(), &error))
+            shell.interaction().error(QStringLiteral("Ошибка"), error);
+        return r.created;
+    };
+
     if (!shell.start())
         return 0;
     return app.exec();

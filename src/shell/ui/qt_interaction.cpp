@@ -7,6 +7,18 @@
 #include <QInputDialog>
 #include <QMessageBox>
 
+namespace {
+
+// Message texts keep the CR line breaks of the stored texts; Qt breaks lines at LF.
+QString lines(QString text)
+{
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.replace(u'\r', u'\n');
+    return text;
+}
+
+} // namespace
+
 QtInteraction::QtInteraction(QWidget* mainWindow, TMDialog* question, TForm4* wait)
     : main_(mainWindow), question_(question), wait_(wait)
 {
@@ -23,25 +35,25 @@ QWidget* QtInteraction::parentWidget() const
 
 void QtInteraction::information(const QString& caption, const QString& text)
 {
-    QMessageBox::information(parentWidget(), caption.isEmpty() ? QStringLiteral("Torv") : caption, text);
+    QMessageBox::information(parentWidget(), caption.isEmpty() ? QStringLiteral("Torv") : caption, lines(text));
 }
 
 void QtInteraction::error(const QString& caption, const QString& text)
 {
     if (logger_)
         logger_(text);
-    QMessageBox::warning(parentWidget(), caption.isEmpty() ? QStringLiteral("Ошибка") : caption, text);
+    QMessageBox::warning(parentWidget(), caption.isEmpty() ? QStringLiteral("Ошибка") : caption, lines(text));
 }
 
 bool QtInteraction::yesNo(const QString& caption, const QString& text)
 {
-    return QMessageBox::question(parentWidget(), caption, text, QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
+    return QMessageBox::question(parentWidget(), caption, lines(text), QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
         == QMessageBox::Yes;
 }
 
 Interaction::Answer QtInteraction::question(const QString& text, const std::optional<QString>& input, bool selectInput)
 {
-    question_->setMessage(text);
+    question_->setMessage(lines(text));
     question_->setInputVisible(input.has_value());
     question_->setInput(input.value_or(QString()), selectInput);
     Answer a;
