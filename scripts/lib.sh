@@ -28,12 +28,13 @@ ensure_packages() {
   fi
 }
 
-# Configures and builds into $1 (Release). ccache keeps its cache outside the tree.
+# Configures and builds into $1 (Release); further arguments go to the build (targets).
+# ccache keeps its cache outside the tree.
 build_tree() {
   local dir=$1; shift
   export CCACHE_DIR=${CCACHE_DIR:-$HOME/.cache/torv-ccache}
-  cmake -S "$TORV_ROOT" -B "$dir" -DCMAKE_BUILD_TYPE=Release "$@" >/dev/null
-  cmake --build "$dir" -j "$(nproc)"
+  cmake -S "$TORV_ROOT" -B "$dir" -DCMAKE_BUILD_TYPE=Release >/dev/null
+  cmake --build "$dir" -j "$(nproc)" "$@"
 }
 
 # A free TCP port on loopback.

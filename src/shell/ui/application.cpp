@@ -13,6 +13,9 @@
 #include "version.h"
 
 #include <QAction>
+#include <QCursor>
+#include <QMenu>
+#include <QToolBar>
 #include <QApplication>
 #include <QFile>
 #include <QPainter>
@@ -98,6 +101,17 @@ void TorvShell::wireCommands()
             caption.truncate(user);
         about_->prepare(caption, options_.updateServer);
         about_->exec();
+    });
+    main_->setHandler(QStringLiteral("Панель"), [this] {
+        // Tool-bar setup: which bars are shown.
+        QMenu menu(main_);
+        for (QToolBar* bar : main_->findChildren<QToolBar*>()) {
+            QAction* a = menu.addAction(bar->windowTitle());
+            a->setCheckable(true);
+            a->setChecked(bar->isVisible());
+            connect(a, &QAction::toggled, bar, &QToolBar::setVisible);
+        }
+        menu.exec(QCursor::pos());
     });
     main_->setHandler(QStringLiteral("F1"), [this] { main_->tabs()->setCurrentIndex(TabWarehouse); });
     main_->setHandler(QStringLiteral("F4"), [this] { main_->tabs()->setCurrentIndex(TabBasket); });

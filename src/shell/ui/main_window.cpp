@@ -105,7 +105,7 @@ void TForm1::buildMenus()
 
 void TForm1::buildToolBars()
 {
-    QToolBar* bar = addToolBar(QStringLiteral("Основная"));
+    QToolBar* bar = addToolBar(QStringLiteral("Основная панель"));
     bar->setObjectName(QStringLiteral("mainToolBar"));
     bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
     bar->addAction(addCommand(QStringLiteral("Открыть"), nullptr));
@@ -119,7 +119,7 @@ void TForm1::buildToolBars()
     bar->addAction(addCommand(QStringLiteral("Карта клиента (F3)"), nullptr, QKeySequence(Qt::Key_F3)));
     bar->addAction(addCommand(QStringLiteral("Ценники"), nullptr));
 
-    QToolBar* print = addToolBar(QStringLiteral("Печать"));
+    QToolBar* print = addToolBar(QStringLiteral("Панель печати"));
     print->setObjectName(QStringLiteral("printToolBar"));
     print->setToolButtonStyle(Qt::ToolButtonTextOnly);
     QAction* registry = addCommand(QStringLiteral("Реестр розничных цен"), nullptr);
