@@ -135,7 +135,12 @@ int CtlCreateDb(const QStringList& args, const QString& programFolder, QTextStre
     if (!result.created)
         return 1;
     QString error;
-    if (!StoreSqlSettings(programFolder, result.settings, &error)) {
+    // The next start shows the login window with the administrator's login filled in.
+    Settings stored;
+    stored.load(programFolder);
+    stored.setSqlSettings(result.settings);
+    stored.setText(SettingKey::AutoLoginUser, QStringLiteral("admin"));
+    if (!stored.save(programFolder, QDate::currentDate(), &error)) {
         err << DbText::CtlSettingsNotSaved(error) << '\n';
         return 1;
     }

@@ -393,7 +393,6 @@ QStringList Settings::load(const IniFile& ini, const QString& programFolder, con
                 continue;
             }
             break;
-        case K::AutoLoginUser:
         case K::AutoLoginPassword:
             if (!boolValue(K::AutoLogin))
                 continue;
@@ -430,8 +429,9 @@ IniFile Settings::toIni(const QDate& today) const
         case K::LegacyClientBank:
         case K::SqlRootPassword:
             continue;
-        case K::AutoLoginUser:
         case K::AutoLoginPassword:
+            // The login name stays so the login window comes filled in; a stored
+            // password only while automatic log-in is on.
             if (!autoLogin)
                 value.clear();
             break;

@@ -211,7 +211,10 @@ TEST_F(CreationTest, TorvctlCreatesTheDatabaseAndWritesTheWorkstationSettings)
     QFile ini(programFolder + QStringLiteral("data/settings.ini"));
     EXPECT_EQ(ini.permissions().toInt() & 0x0077, 0); // owner only: it holds the password
     ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
-    EXPECT_FALSE(QString::fromUtf8(ini.readAll()).contains(rootSettings().password)); // root's is never stored
+    const QString iniText = QString::fromUtf8(ini.readAll());
+    EXPECT_FALSE(iniText.contains(rootSettings().password)); // root's is never stored
+    EXPECT_TRUE(iniText.contains(QStringLiteral("АвтоВход_Логин=admin"))); // the login window comes filled in
+    EXPECT_TRUE(iniText.contains(QStringLiteral("АвтоВход=0")));
     EXPECT_NO_THROW(Database::open(stored));
 
     // The upgrade of a fresh database has nothing to do.

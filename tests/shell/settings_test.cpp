@@ -117,8 +117,9 @@ TEST_F(SettingsTest, ReadsAnOldWindows1251FileAndFallsBackWithAWarning)
     EXPECT_EQ(s.rate(K::RetailMarkup), Amount::fromDecimalText(u"150.5"));
     EXPECT_EQ(s.rate(K::WeekdayHours), Amount::fromDecimalText(u"7.5"));
     EXPECT_EQ(s.intValue(K::ReceiptNumberOfDay), 12);
-    // The login is kept only while auto-login is on; the picture only with data/image1.bmp.
-    EXPECT_EQ(s.text(K::AutoLoginUser), QString());
+    // The login name is kept for the login window whatever the option; the picture only
+    // with data/image1.bmp.
+    EXPECT_EQ(s.text(K::AutoLoginUser), S("bob"));
     EXPECT_FALSE(s.boolValue(K::TagPicture));
 
     // Unreadable values: the default, and the user is told which one.
@@ -228,10 +229,10 @@ TEST_F(SettingsTest, SaveKeepsForeignKeysAndNeverWritesTheRootPassword)
     EXPECT_EQ(again.date(K::LastRunDate), today);
     EXPECT_EQ(again.cashSectionCount(), 3);
 
-    // Auto-login switched off: the stored login and password are emptied.
+    // Auto-login switched off: the stored password is emptied, the login name stays.
     again.setBool(K::AutoLogin, false);
     ASSERT_TRUE(again.save(folder, today));
-    EXPECT_EQ(readIni().value(S("Опции_программы"), S("АвтоВход_Логин")), QString());
+    EXPECT_EQ(readIni().value(S("Опции_программы"), S("АвтоВход_Логин")), S("kassa"));
     EXPECT_EQ(readIni().value(S("Опции_программы"), S("АвтоВход_Пароль")), QString());
 }
 

@@ -8,7 +8,10 @@
 #include "db/upgrade.h"
 #include "shell/first_run.h"
 #include "shell/line_files.h"
+#include "db/backup.h"
+#include "shell/ui/backup_commands.h"
 #include "shell/ui/list_window.h"
+#include "shell/ui/users_window.h"
 #include "update/program_files.h"
 #include "update/updater.h"
 #include "core/program_folder.h"
@@ -52,6 +55,7 @@ struct SessionWindows {
     std::unique_ptr<TFSpis> list;
     std::unique_ptr<Tklients> clients;
     std::unique_ptr<TDCardForm> card;
+    std::unique_ptr<TUsersForm> users;
 };
 
 } // namespace
@@ -90,7 +94,17 @@ int RunTorv(int argc, char** argv)
         if (windows.card)
             windows.card->choose();
     });
+    auto backupSettings = [&] {
+        BackupSettings b;
+        b.sql = shell.options().db;
+        b.backupPassword = settings.text(SettingKey::BackupPassword);
+        b.programFolder = shell.session().ProgramFolder;
+        return b;
+    };
+    InstallBackupCommands(shell, backupSettings, [&] { return windows.list.get(); });
+    InstallUsersCommand(shell, [&] { return windows.users.get(); });
     shell.sessionEnding = [&] {
+        windows.users.reset();
         windows.card.reset();
         windows.clients.reset();
         windows.list.reset();
@@ -105,6 +119,12 @@ int RunTorv(int argc, char** argv)
                                                      *windows.clock, windows.list.get(), main);
         windows.card = std::make_unique<TDCardForm>(db, *windows.clock, shell.interaction(), activeCard,
                                                     windows.clients.get(), main);
+        windows.users = std::make_unique<TUsersForm>(db, shell.session(), shell.interaction(), main);
+        windows.users->onUsersChanged = [&] {
+            if (shell.fillPickLists)
+                shell.fillPickLists();
+        };
+        RunLoginDailyBackup(shell, backupSettings(), settings.boolValue(SettingKey::DailyBackup));
         if (!settingsWarnings.isEmpty()) {
             shell.interaction().information(QStringLiteral("Настройки"), settingsWarnings.join(u'\n'));
             settingsWarnings.clear();
