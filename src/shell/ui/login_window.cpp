@@ -35,6 +35,11 @@ QString TLoginForm::login() const
     return ui_->login->text();
 }
 
+QString TLoginForm::password() const
+{
+    return ui_->password->text();
+}
+
 void TLoginForm::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);

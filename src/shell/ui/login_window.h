@@ -22,6 +22,7 @@ public:
     // The password field back to its placeholder (end of session).
     void resetPassword();
     QString login() const;
+    QString password() const;
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -10,7 +10,15 @@
 #include "shell/line_files.h"
 #include "db/backup.h"
 #include "shell/ui/backup_commands.h"
+#include "db/creation.h"
+#include "db/maintenance.h"
+#include "shell/notifications.h"
 #include "shell/ui/list_window.h"
+#include "shell/ui/login_window.h"
+#include "shell/ui/notes_tab.h"
+#include "shell/ui/notify.h"
+#include "shell/ui/options_tab.h"
+#include "shell/ui/program_style.h"
 #include "shell/ui/users_window.h"
 #include "update/program_files.h"
 #include "update/updater.h"
@@ -22,6 +30,7 @@
 #include "shell/ui/qt_interaction.h"
 
 #include <QApplication>
+#include <QLayout>
 #include <QDate>
 
 namespace {
@@ -40,9 +49,9 @@ void ReadShellOptions(const Settings& s, ShellOptions& o)
     o.updateServer = s.text(SettingKey::UpdateServer);
 }
 
+// What the shell itself changes; the SQL fields belong to the options page.
 void WriteShellOptions(const ShellOptions& o, Settings& s)
 {
-    s.setSqlSettings(o.db);
     s.setBool(SettingKey::AutoLogin, o.autoLogin);
     s.setText(SettingKey::AutoLoginUser, o.autoLoginUser);
     s.setText(SettingKey::AutoLoginPassword, o.autoLogin ? o.autoLoginPassword : QString());
@@ -69,11 +78,69 @@ int RunTorv(int argc, char** argv)
     const ProgramFolderChoice folder = ResolveProgramFolder(home, QCoreApplication::applicationDirPath());
 
     Settings settings;
+    NotificationCenter notifications(NotificationServiceAnswers());
+    SetNotificationCenter(&notifications);
     TorvShell shell(folder.folder, folder.portable);
+    shell.session().UseSystemNotifications = notifications.usesDesktopService();
+    shell.interaction().setNotifier([&](const QString& title, const QString& text) { notifications.show(title, text); });
+    TForm1* main = shell.mainWindow();
+    auto* options = new OptionsTab(settings, shell.session(), shell.interaction(), main->tabPage(TabOptions));
+    main->tabPage(TabOptions)->layout()->addWidget(options);
+    auto* notes = new NotesTab(settings, shell.session(), shell.interaction(), main, main->tabPage(TabNotes));
+    main->tabPage(TabNotes)->layout()->addWidget(notes);
+    // The options page and the shell share these values.
+    settings.subscribe([&](SettingKey key) {
+        if (key == SettingKey::AutoLogin)
+            shell.options().autoLogin = settings.boolValue(key);
+        else if (key == SettingKey::NoVat) {
+            shell.options().noVat = settings.boolValue(key);
+            shell.activateTab();
+        } else if (key == SettingKey::SqlServer || key == SettingKey::SqlDatabase || key == SettingKey::SqlUser
+                   || key == SettingKey::SqlPassword)
+            shell.options().db = settings.sqlSettings();
+    });
+    options->autoLoginChanged = [&](bool on) {
+        if (on) {
+            shell.session().AutoLoginPassword = shell.loginWindow()->password();
+            shell.options().autoLoginPassword = shell.session().AutoLoginPassword;
+            settings.setText(SettingKey::AutoLoginPassword, shell.session().AutoLoginPassword);
+        } else {
+            main->setStatusPanel(3, QString());
+        }
+    };
+    auto rootRequest = [&] {
+        CreateDatabaseRequest r;
+        r.server = settings.sqlSettings().server;
+        r.database = settings.sqlSettings().database;
+        r.rootPassword = settings.text(SettingKey::SqlRootPassword);
+        r.programBuild = shell.session().ProgramBuild;
+        r.programFolder = folder.folder;
+        return r;
+    };
+    options->createDatabase = [&] {
+        const CreateDatabaseResult r = CreateDatabase(rootRequest(), shell.interaction());
+        if (r.created) {
+            settings.setSqlSettings(r.settings);
+            settings.setText(SettingKey::AutoLoginUser, QStringLiteral("admin"));
+            settings.save(folder.folder, QDate::currentDate());
+        }
+    };
+    options->dropDatabase = [&] {
+        if (shell.session().DbConnection
+            && DropDatabase(*shell.session().DbConnection, settings.sqlSettings().database, shell.session(),
+                            shell.interaction()))
+            main->close();
+    };
+    options->denominate = [&] {
+        if (shell.session().DbConnection)
+            Denominate(*shell.session().DbConnection, shell.session(), shell.interaction());
+    };
     QStringList settingsWarnings;
     shell.loadOptions = [&](ShellOptions& o) {
         settingsWarnings = settings.load(folder.folder, QDate::currentDate());
         ReadShellOptions(settings, o);
+        options->reload();
+        ApplyProgramStyle(settings.text(SettingKey::ProgramStyle));
     };
     shell.saveOptions = [&](const ShellOptions& o) {
         WriteShellOptions(o, settings);
@@ -83,7 +150,6 @@ int RunTorv(int argc, char** argv)
     };
     ActiveDiscountCard activeCard;
     SessionWindows windows;
-    TForm1* main = shell.mainWindow();
     main->setHandler(QStringLiteral("Клиенты"), [&] {
         if (windows.clients) {
             windows.clients->show();
@@ -102,8 +168,16 @@ int RunTorv(int argc, char** argv)
         return b;
     };
     InstallBackupCommands(shell, backupSettings, [&] { return windows.list.get(); });
+    options->dailyBackupChanged = [&](bool on) { return !on || DailyBackupOptionAllowed(backupSettings(), shell.interaction()); };
     InstallUsersCommand(shell, [&] { return windows.users.get(); });
+    main->setHandler(Command::Save, [&] {
+        if (main->activeTab() == TabNotes)
+            notes->saveNote();
+    });
     shell.sessionEnding = [&] {
+        settings.setBool(SettingKey::AutoLogin, shell.options().autoLogin);
+        options->setAdminMode(false);
+        notifications.hidePopup();
         windows.users.reset();
         windows.card.reset();
         windows.clients.reset();
@@ -113,6 +187,9 @@ int RunTorv(int argc, char** argv)
     };
     shell.afterLogin = [&] {
         Database& db = *shell.session().DbConnection;
+        settings.setBool(SettingKey::AutoLogin, shell.options().autoLogin);
+        options->setAdminMode(shell.session().AdminMode);
+        notes->afterLogin();
         windows.clock = std::make_unique<ServerClock>(db);
         windows.list = std::make_unique<TFSpis>(main);
         windows.clients = std::make_unique<Tklients>(db, shell.session(), shell.interaction(), activeCard,
@@ -152,6 +229,10 @@ int RunTorv(int argc, char** argv)
         main->close();
         StartProgramDetached(folder.folder);
         qApp->exit(0);
+    };
+    options->autoUpdateClicked = [&] {
+        if (settings.boolValue(SettingKey::AutoUpdate))
+            ensureUpdater().UpdateProgram(false, [&](UpdateOutcome) {});
     };
     shell.runUpdateCheck = [&] {
         ensureUpdater().UpdateProgram(false, [&](UpdateOutcome) {});
