@@ -7,7 +7,7 @@ TORV_PACKAGES=(
   qt6-base-dev qt6-base-dev-tools libqt6sql6-mysql libgl-dev
   libsodium-dev libzip-dev libpugixml-dev libxlsxwriter-dev libgtest-dev
   mariadb-server mariadb-client
-  libxml2-utils arj
+  libxml2-utils arj dbus
 )
 
 as_root() {

@@ -247,8 +247,8 @@ void OptionsTab::reload()
 {
     {
         Guard g(filling_);
-        for (const SettingSpec& spec : SettingTable())
-            refill(spec.key);
+        for (const SettingSpec& row : SettingTable())
+            refill(row.key);
         for (LineFile f : AllLineFiles)
             fillLines(f);
         fillStyles();
