@@ -12,6 +12,7 @@
 #include "shell/settings.h"
 #include "shell/ui/main_window.h"
 
+#include <QScopedValueRollback>
 #include <QHeaderView>
 #include <QMouseEvent>
 #include <QTabWidget>
@@ -19,19 +20,6 @@
 namespace {
 
 enum Column { ColId, ColDate, ColText, ColFor, ColStatus, ColAuthor, ColumnCount };
-
-// Keeps `flag` set for the lifetime of the object, restoring what it was.
-class Guard {
-public:
-    explicit Guard(bool& flag) : flag_(flag), was_(flag) { flag_ = true; }
-    ~Guard() { flag_ = was_; }
-    Guard(const Guard&) = delete;
-    Guard& operator=(const Guard&) = delete;
-
-private:
-    bool& flag_;
-    bool was_;
-};
 
 } // namespace
 
@@ -187,7 +175,7 @@ void NotesTab::fillAddressees()
         interaction_.error(NotesText::ErrorCaption, e.text());
         return;
     }
-    Guard g(loading_);
+    QScopedValueRollback<bool> g(loading_, true);
     const QString current = ui_->noteFor->currentText();
     ui_->noteFor->clear();
     ui_->noteFor->addItem(NotesText::EverybodyItem);
@@ -211,7 +199,7 @@ void NotesTab::refresh()
     }
     const int count = VeryImportantCount(rows, session_.CurrentUserId);
     {
-        Guard g(loading_);
+        QScopedValueRollback<bool> g(loading_, true);
         model_->setRows(std::move(rows));
         // Keep the note being edited selected when it is still listed.
         const int row = model_->rowOfId(noteId_);
@@ -249,7 +237,7 @@ void NotesTab::noteSelected()
     Database* db = session_.DbConnection;
     if (!db)
         return;
-    Guard g(loading_);
+    QScopedValueRollback<bool> g(loading_, true);
     noteId_ = model_->rows().at(row).id;
     std::optional<NoteRecord> note;
     try {
@@ -281,7 +269,7 @@ void NotesTab::selectAddressee(int userId, const QString& name)
 
 void NotesTab::clearEditor()
 {
-    Guard g(loading_);
+    QScopedValueRollback<bool> g(loading_, true);
     noteId_ = 0;
     ui_->notesList->clearSelection();
     ui_->noteText->clear();
@@ -336,7 +324,7 @@ bool NotesTab::eventFilter(QObject* watched, QEvent* event)
     if (watched == ui_->notesList->viewport() && event->type() == QEvent::MouseButtonPress) {
         const auto* click = static_cast<QMouseEvent*>(event);
         if (!ui_->notesList->indexAt(click->position().toPoint()).isValid()) {
-            Guard g(loading_);
+            QScopedValueRollback<bool> g(loading_, true);
             ui_->notesList->clearSelection();
             noteId_ = 0;
         }

@@ -10,6 +10,7 @@
 #include "shell/options_texts.h"
 #include "shell/ui/program_style.h"
 
+#include <QScopedValueRollback>
 #include <QColorDialog>
 #include <QDir>
 #include <QFileDialog>
@@ -33,19 +34,6 @@ QStringList memoLines(const QString& text)
     // must survive while the user types.
     return text.isEmpty() ? QStringList() : text.split(u'\n');
 }
-
-// Keeps `flag` set for the lifetime of the object, restoring what it was.
-class Guard {
-public:
-    explicit Guard(bool& flag) : flag_(flag), was_(flag) { flag_ = true; }
-    ~Guard() { flag_ = was_; }
-    Guard(const Guard&) = delete;
-    Guard& operator=(const Guard&) = delete;
-
-private:
-    bool& flag_;
-    bool was_;
-};
 
 } // namespace
 
@@ -246,7 +234,7 @@ void OptionsTab::bindLines(LineFile file, QPlainTextEdit* memo)
 void OptionsTab::reload()
 {
     {
-        Guard g(filling_);
+        QScopedValueRollback<bool> g(filling_, true);
         for (const SettingSpec& row : SettingTable())
             refill(row.key);
         for (LineFile f : AllLineFiles)
@@ -263,7 +251,7 @@ void OptionsTab::reload()
 
 void OptionsTab::fillStyles()
 {
-    Guard g(filling_);
+    QScopedValueRollback<bool> g(filling_, true);
     const QStringList names = ProgramStyleNames();
     ui_->programStyle->clear();
     ui_->programStyle->addItems(names);
@@ -276,7 +264,7 @@ void OptionsTab::fillLines(LineFile file)
     QPlainTextEdit* memo = memos_.value(int(file));
     if (!memo)
         return;
-    Guard g(filling_);
+    QScopedValueRollback<bool> g(filling_, true);
     const QString text = settings_.lines(file).join(u'\n');
     if (memo->toPlainText() != text)
         memo->setPlainText(text);
@@ -286,7 +274,7 @@ void OptionsTab::fillLines(LineFile file)
 
 void OptionsTab::refill(SettingKey key)
 {
-    Guard g(filling_);
+    QScopedValueRollback<bool> g(filling_, true);
     if (QLineEdit* edit = fields_.value(int(key))) {
         const QString text = settings_.text(key);
         if (edit->text() != text)
@@ -342,7 +330,7 @@ void OptionsTab::commitField(SettingKey key, QLineEdit* edit)
     // Put the kept value back before the message: the box takes the focus, and the
     // field would otherwise report the same edit a second time.
     {
-        Guard g(filling_);
+        QScopedValueRollback<bool> g(filling_, true);
         edit->setText(settings_.text(key));
     }
     interaction_.information(OptionsText::Caption, refusal);
@@ -423,7 +411,7 @@ void OptionsTab::cashSectionsEdited()
     QPlainTextEdit* memo = ui_->cashSections;
     const CashSectionsCheck check = CheckCashSections(memoLines(memo->toPlainText()));
     if (check.changed) {
-        Guard g(filling_);
+        QScopedValueRollback<bool> g(filling_, true);
         QTextCursor cursor = memo->textCursor();
         const int block = cursor.blockNumber();
         const int column = cursor.positionInBlock();
