@@ -1,0 +1,266 @@
+#include "operations.h"
+
+#include "core/session.h"
+#include "counterparties/client_search.h"
+#include "counterparties/debts.h"
+#include "counterparties/ui/client_list_model.h"
+#include "db/backup.h"
+#include "db/consistency.h"
+#include "db/generator.h"
+#include "db/schema.h"
+#include "db/upgrade.h"
+#include "shell/login.h"
+#include "version.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSqlQuery>
+#include <memory>
+
+void OpContext::reconnect()
+{
+    db.reset();
+    db = Database::open(settings);
+}
+
+namespace {
+
+const QString kListColumns = QStringLiteral("SELECT id, fio, phone, organization FROM klients");
+const QString kListOrder = QStringLiteral(" ORDER BY organization DESC, id DESC LIMIT %1");
+
+// Runs `work` on the context's connection and counts what it sent.
+OpRun Counted(OpContext& c, const std::function<void(OpRun&)>& work)
+{
+    OpRun r;
+    const quint64 before = c.db->statementCount();
+    work(r);
+    r.statements = c.db->statementCount() - before;
+    return r;
+}
+
+BackupSettings Backup(const OpContext& c)
+{
+    BackupSettings s;
+    s.sql = c.settings;
+    s.programFolder = c.programFolder;
+    return s;
+}
+
+void RemoveArchives(const OpContext& c)
+{
+    QDir folder(Backup(c).backupFolder());
+    for (const QString& name : folder.entryList({QStringLiteral("*.zip")}, QDir::Files))
+        folder.remove(name);
+}
+
+// A database at version 385 has the tables of today but neither the secondary indexes
+// nor the unique ones the later steps add, and the expense rate still has its default.
+// Databases of that age were often made with MyISAM tables, which the upgrade converts.
+void StripToVersion385(Database& db, bool myIsam)
+{
+    QList<std::pair<QString, QString>> indexes;
+    QSqlQuery q = db.exec(QStringLiteral("SELECT DISTINCT TABLE_NAME, INDEX_NAME FROM information_schema.STATISTICS "
+                                         "WHERE TABLE_SCHEMA=DATABASE() AND INDEX_NAME<>'PRIMARY' ORDER BY 1, 2"));
+    while (q.next())
+        indexes.append({q.value(0).toString(), q.value(1).toString()});
+    for (const auto& [table, index] : indexes)
+        db.exec(QStringLiteral("ALTER TABLE `%1` DROP INDEX `%2`").arg(table, index));
+    if (myIsam)
+        for (const QString& table : SchemaTables())
+            db.exec(QStringLiteral("ALTER TABLE `%1` ENGINE=MyISAM").arg(table));
+    db.exec(QStringLiteral("ALTER TABLE rashodi ALTER COLUMN nds SET DEFAULT 0"));
+    db.exec(QStringLiteral("UPDATE settings SET value='385' WHERE param='verDB'"));
+}
+
+BenchOperation ClientSearchOperation(const QString& key, const QString& title, int filter, const QString& text,
+                                     const QString& where)
+{
+    BenchOperation op;
+    op.key = key;
+    op.title = title;
+    op.run = [=](OpContext& c) {
+        return Counted(c, [&](OpRun& r) {
+            ClientListModel model(*c.db);
+            model.search({filter, text, ClientColumnOrganization, true});
+            r.rows = model.rowCount();
+            r.comparisonSql = kListColumns + where + kListOrder.arg(r.rows);
+        });
+    };
+    return op;
+}
+
+BenchOperation Missing(const QString& key, const QString& title)
+{
+    BenchOperation op;
+    op.key = key;
+    op.title = title;
+    op.missing = QStringLiteral("нет ещё");
+    return op;
+}
+
+} // namespace
+
+std::vector<BenchOperation> BenchOperations()
+{
+    std::vector<BenchOperation> ops;
+
+    {
+        BenchOperation op;
+        op.key = QStringLiteral("login");
+        op.title = QStringLiteral("Соединение и вход (продавец, Argon2id)");
+        op.run = [](OpContext& c) {
+            OpRun r;
+            Session session;
+            std::unique_ptr<Database> connection;
+            const LoginResult result = LoginAttempt(session, connection, c.settings,
+                                                    {QStringLiteral("user2"), QString::fromLatin1(GeneratedEmployeePassword)},
+                                                    false, c.ui);
+            if (result.outcome != LoginOutcome::Success)
+                r.error = QStringLiteral("вход не удался");
+            if (connection)
+                r.statements = connection->statementCount();
+            return r;
+        };
+        ops.push_back(op);
+    }
+
+    const QString part = QStringLiteral("Иван");
+    const QString pattern = QStringLiteral("'%") + part + QStringLiteral("%'");
+    ops.push_back(ClientSearchOperation(QStringLiteral("clients_all"), QStringLiteral("Контрагенты: поиск, пустой текст"),
+                                        FilterAllClients, QString(), QString()));
+    ops.push_back(ClientSearchOperation(
+        QStringLiteral("clients_part"), QStringLiteral("Контрагенты: поиск «") + part + QStringLiteral("»"), FilterAllClients,
+        part,
+        QStringLiteral(" WHERE fio LIKE %1 OR organization LIKE %1 OR phone LIKE %1 OR unn LIKE %1").arg(pattern)));
+    ops.push_back(ClientSearchOperation(QStringLiteral("picker_first"), QStringLiteral("Выбор контрагента: первые строки (юрлица)"),
+                                        FilterLegalClients, QString(), QStringLiteral(" WHERE type_client=2")));
+    {
+        // The picker opened for a document whose counterparty is already chosen: the list
+        // must reach that row, here one in the middle of the legal entities.
+        auto preselect = std::make_shared<int>(0);
+        BenchOperation op;
+        op.key = QStringLiteral("picker_preselected");
+        op.title = QStringLiteral("Выбор контрагента: с выбранным в середине списка");
+        op.prepare = [preselect](OpContext& c) {
+            const int legal = c.db->scalar(QStringLiteral("SELECT COUNT(*) FROM klients WHERE type_client=2")).toInt();
+            *preselect = c.db->scalar(QStringLiteral("SELECT id FROM klients WHERE type_client=2 ") +
+                                          QStringLiteral("ORDER BY IFNULL(organization,'') DESC, id DESC LIMIT 1 OFFSET ?"),
+                                      {legal / 2})
+                             .toInt();
+        };
+        op.run = [preselect](OpContext& c) {
+            return Counted(c, [&](OpRun& r) {
+                ClientListModel model(*c.db);
+                model.search({FilterLegalClients, QString(), ClientColumnOrganization, true});
+                if (model.rowOfId(*preselect) < 0)
+                    r.error = QStringLiteral("выбранный контрагент не найден");
+                r.rows = model.rowCount();
+                r.comparisonSql = kListColumns + QStringLiteral(" WHERE type_client=2") + kListOrder.arg(r.rows);
+            });
+        };
+        ops.push_back(op);
+    }
+
+    for (const bool myIsam : {false, true}) {
+        BenchOperation op;
+        op.key = myIsam ? QStringLiteral("upgrade385_myisam") : QStringLiteral("upgrade385");
+        op.title = myIsam ? QStringLiteral("Обновление схемы с версии 385, таблицы MyISAM")
+                          : QStringLiteral("Обновление схемы с версии 385, таблицы InnoDB");
+        op.heavy = true;
+        op.beforeEach = [myIsam](OpContext& c) { StripToVersion385(*c.db, myIsam); };
+        op.run = [](OpContext& c) {
+            return Counted(c, [&](OpRun& r) {
+                const UpgradeResult u = UpgradeSchema(*c.db, TORV_BUILD, c.programFolder, c.ui);
+                if (u.outcome != UpgradeOutcome::Upgraded)
+                    r.error = QStringLiteral("обновление не удалось: ") + u.error;
+            });
+        };
+        ops.push_back(op);
+    }
+
+    {
+        BenchOperation op;
+        op.key = QStringLiteral("backup");
+        op.title = QStringLiteral("Резервная копия всей базы");
+        op.heavy = true;
+        op.beforeEach = [](OpContext& c) { RemoveArchives(c); };
+        op.run = [](OpContext& c) {
+            return Counted(c, [&](OpRun& r) {
+                const BackupOutcome b = MakeBackupTo(Backup(c), Backup(c).backupFolder() + QStringLiteral("bench.zip"));
+                if (!b.ok)
+                    r.error = b.error;
+            });
+        };
+        ops.push_back(op);
+    }
+
+    {
+        auto archive = std::make_shared<QString>();
+        BenchOperation op;
+        op.key = QStringLiteral("restore");
+        op.title = QStringLiteral("Восстановление всей базы из копии");
+        op.heavy = true;
+        op.prepare = [archive](OpContext& c) {
+            *archive = c.folder + QStringLiteral("restore-source.zip");
+            QFile::remove(*archive);
+            const BackupOutcome b = MakeBackupTo(Backup(c), *archive);
+            if (!b.ok)
+                throw DbError(b.error);
+        };
+        op.beforeEach = [](OpContext& c) {
+            RemoveArchives(c);
+            c.reconnect();
+        };
+        op.run = [archive](OpContext& c) {
+            return Counted(c, [&](OpRun& r) {
+                Session admin;
+                admin.CurrentUserId = 1;
+                admin.CurrentUserName = QStringLiteral("Администратор");
+                admin.CurrentUserGroup = GroupAdmin;
+                admin.AdminMode = true;
+                admin.ProgramFolder = c.programFolder;
+                const RestoreOutcome o = RestoreBackup(*c.db, admin, Backup(c), *archive, c.ui, false);
+                if (!o.restored)
+                    r.error = QStringLiteral("восстановление не удалось");
+            });
+        };
+        ops.push_back(op);
+    }
+
+    {
+        BenchOperation op;
+        op.key = QStringLiteral("consistency");
+        op.title = QStringLiteral("Проверить ошибки (без исправлений)");
+        op.run = [](OpContext& c) {
+            return Counted(c, [&](OpRun& r) {
+                const QList<ConsistencyFinding> found = RunConsistencyChecks(*c.db, false);
+                if (!found.isEmpty())
+                    r.error = QStringLiteral("найдено ошибок: %1").arg(found.size());
+            });
+        };
+        ops.push_back(op);
+    }
+
+    {
+        // The balance of the buyer with the most invoices: the heaviest counterparty.
+        auto buyer = std::make_shared<int>(0);
+        BenchOperation op;
+        op.key = QStringLiteral("client_balance");
+        op.title = QStringLiteral("Баланс контрагента с наибольшим числом счетов");
+        op.prepare = [buyer](OpContext& c) {
+            *buyer = c.db->scalar(QStringLiteral("SELECT id_klients FROM korzsp WHERE id_klients<>0 GROUP BY id_klients "
+                                                 "ORDER BY COUNT(*) DESC, id_klients LIMIT 1"))
+                         .toInt();
+        };
+        op.run = [buyer](OpContext& c) { return Counted(c, [&](OpRun&) { ClientBalance(*c.db, *buyer); }); };
+        ops.push_back(op);
+    }
+
+    // The lists of the later subsystems; each gets its operation when its code exists.
+    ops.push_back(Missing(QStringLiteral("warehouse_search"), QStringLiteral("Склад: поиск товара (в наличии)")));
+    ops.push_back(Missing(QStringLiteral("movement_year"), QStringLiteral("Движение по складу за год")));
+    ops.push_back(Missing(QStringLiteral("waybills_year"), QStringLiteral("Список ТТН за год")));
+    ops.push_back(Missing(QStringLiteral("baskets_year"), QStringLiteral("Корзины (счета) за год")));
+    ops.push_back(Missing(QStringLiteral("statements_year"), QStringLiteral("Платёжки за год")));
+    return ops;
+}
