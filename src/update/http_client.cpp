@@ -68,12 +68,16 @@ void HttpClient::start(QNetworkReply* reply, qint64 maxBytes, const Progress& pr
     });
 }
 
-HttpReply HttpClient::getAndWait(const QUrl& url, qint64 maxBytes, const Progress& progress)
+namespace {
+
+// Runs a request and waits for its reply in a local loop that keeps windows painted.
+template <typename Start>
+HttpReply waitForReply(Start start)
 {
     HttpReply result;
     bool finished = false;
     QEventLoop loop;
-    get(url, maxBytes, progress, [&](const HttpReply& r) {
+    start([&](const HttpReply& r) {
         result = r;
         finished = true;
         loop.quit();
@@ -83,17 +87,14 @@ HttpReply HttpClient::getAndWait(const QUrl& url, qint64 maxBytes, const Progres
     return result;
 }
 
+} // namespace
+
+HttpReply HttpClient::getAndWait(const QUrl& url, qint64 maxBytes, const Progress& progress)
+{
+    return waitForReply([&](const auto& done) { get(url, maxBytes, progress, done); });
+}
+
 HttpReply HttpClient::postAndWait(const QUrl& url, const QByteArray& form, qint64 maxBytes)
 {
-    HttpReply result;
-    bool finished = false;
-    QEventLoop loop;
-    post(url, form, maxBytes, [&](const HttpReply& r) {
-        result = r;
-        finished = true;
-        loop.quit();
-    });
-    if (!finished)
-        loop.exec(QEventLoop::ExcludeUserInputEvents);
-    return result;
+    return waitForReply([&](const auto& done) { post(url, form, maxBytes, done); });
 }
