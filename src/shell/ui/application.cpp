@@ -9,6 +9,7 @@
 #include "shell/ui/main_window.h"
 #include "shell/ui/qt_interaction.h"
 #include "shell/ui/question_dialog.h"
+#include "shell/ui/splash.h"
 #include "shell/ui/wait_window.h"
 #include "version.h"
 
@@ -120,7 +121,7 @@ void TorvShell::wireCommands()
 
 bool TorvShell::start()
 {
-    splash_ = new QSplashScreen(splashPicture());
+    splash_ = new TTorvLoadForm(splashPicture());
     splash_->show();
     qApp->processEvents();
 
@@ -146,6 +147,9 @@ bool TorvShell::start()
     session_.DbConnection = connection_.get();
     splash_->hide();
     session_.LoadingFlag = true;
+    ResetDatePickers();
+    session_.VeryImportantShown = false;
+    LockAdminControls();
     if (upgradeSchema && !upgradeSchema(*connection_))
         return false;
     if (fillPickLists)
@@ -199,6 +203,7 @@ bool TorvShell::loginLoop()
         }
     }
     session_.DbConnection = connection_.get();
+    ResetDatePickers();
     main_->setUserCaption(session_.CurrentUserName);
     main_->show();
     idle_->touch();
@@ -215,6 +220,20 @@ bool TorvShell::loginLoop()
         rollback->setEnabled(main_->hasHandler(rollback->text())
                              && QFile::exists(session_.ProgramFolder + QStringLiteral("old_torv")));
     return true;
+}
+
+void TorvShell::LockAdminControls()
+{
+    session_.AdminMode = false;
+    if (lockAdminControls)
+        lockAdminControls();
+    activateTab();
+}
+
+void TorvShell::ResetDatePickers()
+{
+    if (resetDatePickers)
+        resetDatePickers();
 }
 
 void TorvShell::activateTab()
@@ -259,7 +278,7 @@ void TorvShell::endSession(bool clearAutoLogin)
 {
     timer_.stop();
     main_->clearUserCaption();
-    session_.AdminMode = false;
+    LockAdminControls();
     if (options_.autoLogin && clearAutoLogin)
         options_.autoLogin = false;
     login_->resetPassword();

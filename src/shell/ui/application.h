@@ -10,7 +10,7 @@
 #include <memory>
 
 class IdleFilter;
-class QSplashScreen;
+class TTorvLoadForm;
 class QtInteraction;
 class TAboutForm;
 class TForm1;
@@ -60,8 +60,15 @@ public:
     std::function<void()> afterLogin;         // notes, daily backup, statements...
     std::function<void()> sessionEnding;      // before the connection of the session closes
     std::function<void()> fillPickLists;
+    // Controls of the subsystems that only an administrator may use (locked at every
+    // end of session and at start) and the date pickers set to today at each log-in.
+    std::function<void()> lockAdminControls;
+    std::function<void()> resetDatePickers;
 
     void activateTab();
+    // Leaves administrator mode and locks the administrator's controls.
+    void LockAdminControls();
+    void ResetDatePickers();
     void endSession(bool clearAutoLogin);
     // One tick of the session timer (public for tests).
     void timerTick();
@@ -82,7 +89,7 @@ private:
     bool portable_ = false;
     bool closing_ = false;
 
-    QSplashScreen* splash_ = nullptr;
+    TTorvLoadForm* splash_ = nullptr;
     TForm1* main_ = nullptr;
     TForm4* wait_ = nullptr;
     TMDialog* question_ = nullptr;

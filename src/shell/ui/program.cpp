@@ -174,9 +174,9 @@ int RunTorv(int argc, char** argv)
         if (main->activeTab() == TabNotes)
             notes->saveNote();
     });
+    shell.lockAdminControls = [&] { options->setAdminMode(false); };
     shell.sessionEnding = [&] {
         settings.setBool(SettingKey::AutoLogin, shell.options().autoLogin);
-        options->setAdminMode(false);
         notifications.hidePopup();
         windows.users.reset();
         windows.card.reset();
