@@ -26,6 +26,9 @@ public:
     virtual Answer question(const QString& text, const std::optional<QString>& input = std::nullopt,
                             bool selectInput = false) = 0;
 
+    // The question dialog with an empty input line whose text is not shown (a password).
+    virtual Answer secretQuestion(const QString& text) { return question(text, QString(), false); }
+
     // Non-modal notification (title begins "Torv - ").
     virtual void notify(const QString& title, const QString& text) = 0;
 

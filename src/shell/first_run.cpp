@@ -22,7 +22,7 @@ FirstRunResult FirstRunSetup(const DbSettings& current, int programBuild, const 
     a = ui.question(QStringLiteral("Введите имя базы данных MySQL"), current.database, true);
     if (a.accepted)
         result.settings.database = a.input.trimmed();
-    a = ui.question(QStringLiteral("Введите пароль root базы данных MySQL"), QString(), false);
+    a = ui.secretQuestion(QStringLiteral("Введите пароль root базы данных MySQL"));
     if (!a.accepted)
         return result;
     CreateDatabaseRequest request;

@@ -182,7 +182,7 @@ bool TorvShell::loginLoop()
     options_.autoLoginUser = login_->login().isEmpty() ? options_.autoLoginUser : login_->login();
     if (r.mustChangePassword) {
         for (;;) {
-            const auto a = ui_->question(LoginText::NewPasswordQuestion, QString(), true);
+            const auto a = ui_->secretQuestion(LoginText::NewPasswordQuestion);
             if (!a.accepted) {
                 ClearSessionUser(session_);
                 return false;

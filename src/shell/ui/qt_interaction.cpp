@@ -63,6 +63,15 @@ Interaction::Answer QtInteraction::question(const QString& text, const std::opti
     return a;
 }
 
+Interaction::Answer QtInteraction::secretQuestion(const QString& text)
+{
+    question_->setInputMasked(true);
+    Answer a = question(text, QString(), false);
+    question_->setInput(QString(), false);
+    question_->setInputMasked(false);
+    return a;
+}
+
 void QtInteraction::notify(const QString& title, const QString& text)
 {
     if (notifier_)

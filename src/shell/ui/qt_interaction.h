@@ -18,6 +18,7 @@ public:
     void error(const QString& caption, const QString& text) override;
     bool yesNo(const QString& caption, const QString& text) override;
     Answer question(const QString& text, const std::optional<QString>& input, bool selectInput) override;
+    Answer secretQuestion(const QString& text) override;
     void notify(const QString& title, const QString& text) override;
     void beginWait(const QString& message, int maximum) override;
     void setWaitProgress(int value) override;

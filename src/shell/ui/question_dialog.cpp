@@ -22,6 +22,11 @@ void TMDialog::setInputVisible(bool visible)
     ui_->input->setVisible(visible);
 }
 
+void TMDialog::setInputMasked(bool masked)
+{
+    ui_->input->setEchoMode(masked ? QLineEdit::Password : QLineEdit::Normal);
+}
+
 void TMDialog::setInput(const QString& text, bool selected)
 {
     ui_->input->setText(text);

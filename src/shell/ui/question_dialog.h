@@ -16,6 +16,7 @@ public:
 
     void setMessage(const QString& text);
     void setInputVisible(bool visible);
+    void setInputMasked(bool masked);
     void setInput(const QString& text, bool selected);
     QString input() const;
 
