@@ -3,6 +3,7 @@
 #include "core/interaction.h"
 #include "core/log.h"
 #include "db/connection.h"
+#include "db/schema.h"
 #include "db/texts.h"
 
 #include <QHash>
@@ -331,4 +332,20 @@ UpgradeResult UpgradeSchema(Database& db, int programBuild, const QString& progr
         AppendLog(programFolder, {}, kLogOperation, result.notices.join(u' '));
     }
     return result;
+}
+
+QStringList ConvertProgramTablesToInnoDb(Database& db)
+{
+    QStringList tables;
+    QSqlQuery q = db.exec(QStringLiteral("SELECT TABLE_NAME FROM information_schema.TABLES "
+                                         "WHERE TABLE_SCHEMA=DATABASE() AND TABLE_TYPE='BASE TABLE' "
+                                         "AND ENGINE<>'InnoDB' ORDER BY TABLE_NAME"));
+    while (q.next()) {
+        const QString t = q.value(0).toString();
+        if (SchemaTables().contains(t)) // tables of others are left alone
+            tables << t;
+    }
+    for (const QString& t : std::as_const(tables))
+        db.exec(QStringLiteral("ALTER TABLE `%1` ENGINE=InnoDB").arg(t));
+    return tables;
 }

@@ -110,6 +110,10 @@ void ApplyOwnUpgradeSteps(Database& db, const QString& programFolder, QStringLis
 // The rule of step 253: a list of exactly two lines gets the line "договор". True when added.
 bool AddCommissionWord(QStringList& words);
 
+// The program's tables that are not InnoDB (a restored old dump, a table made by hand)
+// are converted, so transactions hold for all of them. Returns the converted tables.
+QStringList ConvertProgramTablesToInnoDb(Database& db);
+
 // What the database has (the current database, via information_schema).
 bool ColumnExists(Database& db, const QString& table, const QString& column);
 // An index on exactly `columns`, in that order (any name); with `unique`, a unique one.

@@ -85,20 +85,7 @@ bool AddCommissionWordToSettings(UpgradeContext& c)
 // Old databases may hold MyISAM tables, which know no transactions.
 bool ConvertTablesToInnoDb(UpgradeContext& c)
 {
-    QStringList tables;
-    QSqlQuery q = c.db.exec(QStringLiteral("SELECT TABLE_NAME FROM information_schema.TABLES "
-                                           "WHERE TABLE_SCHEMA=DATABASE() AND TABLE_TYPE='BASE TABLE' "
-                                           "AND ENGINE<>'InnoDB' ORDER BY TABLE_NAME"));
-    while (q.next())
-        tables << q.value(0).toString();
-    bool changed = false;
-    for (const QString& t : std::as_const(tables)) {
-        if (!SchemaTables().contains(t))
-            continue; // not ours
-        c.db.exec(QStringLiteral("ALTER TABLE `%1` ENGINE=InnoDB").arg(t));
-        changed = true;
-    }
-    return changed;
+    return !ConvertProgramTablesToInnoDb(c.db).isEmpty();
 }
 
 // Before logins become unique: of users sharing a login (as the server compares them,

@@ -490,3 +490,21 @@ TEST_F(UpgradeTest, RecognisesWhatAStatementWouldMake)
 }
 
 } // namespace
+
+namespace {
+
+class EngineCheckTest : public DbTest {};
+
+TEST_F(EngineCheckTest, ProgramTablesThatAreNotInnoDbAreConvertedAtStart)
+{
+    db().exec(QStringLiteral("ALTER TABLE nalogi ENGINE=MyISAM"));
+    db().exec(QStringLiteral("CREATE TABLE IF NOT EXISTS foreign_notes (id INT) ENGINE=MyISAM"));
+    EXPECT_EQ(ConvertProgramTablesToInnoDb(db()), QStringList{QStringLiteral("nalogi")});
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT ENGINE FROM information_schema.TABLES "
+                                         "WHERE TABLE_SCHEMA=DATABASE() AND TABLE_NAME='nalogi'")).toString(),
+              QStringLiteral("InnoDB"));
+    EXPECT_TRUE(ConvertProgramTablesToInnoDb(db()).isEmpty());
+    db().exec(QStringLiteral("DROP TABLE foreign_notes")); // not ours: left as it was until now
+}
+
+} // namespace

@@ -266,6 +266,17 @@ int RunTorv(int argc, char** argv)
             return ensureUpdater().UpdateProgramAndWait(true) == UpdateOutcome::RestartRequired;
         };
         const UpgradeResult r = UpgradeSchema(db, shell.session().ProgramBuild, folder.folder, shell.interaction(), hooks);
+        if (r.outcome == UpgradeOutcome::Current || r.outcome == UpgradeOutcome::Upgraded) {
+            // Every table must take part in transactions, whatever put it there.
+            try {
+                const QStringList converted = ConvertProgramTablesToInnoDb(db);
+                if (!converted.isEmpty())
+                    AppendLog(folder.folder, QString(), QStringLiteral("проверка таблиц"),
+                              QStringLiteral("Переведены на InnoDB: ") + converted.join(QStringLiteral(", ")));
+            } catch (const DbError& e) {
+                shell.interaction().error(QStringLiteral("Ошибка"), e.text());
+            }
+        }
         if (r.outcome == UpgradeOutcome::NewerUpdated) {
             StartProgramDetached(folder.folder);
             return false;
