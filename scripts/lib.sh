@@ -33,6 +33,9 @@ ensure_packages() {
 build_tree() {
   local dir=$1; shift
   export CCACHE_DIR=${CCACHE_DIR:-$HOME/.cache/torv-ccache}
+  # Paths inside the tree are hashed relative to it, so clones and worktrees share the cache.
+  export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$TORV_ROOT}
+  export CCACHE_NOHASHDIR=true
   cmake -S "$TORV_ROOT" -B "$dir" -DCMAKE_BUILD_TYPE=Release >/dev/null
   cmake --build "$dir" -j "$(nproc)" "$@"
 }
