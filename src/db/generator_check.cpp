@@ -1,5 +1,6 @@
 #include "db/connection.h"
 #include "db/generator.h"
+#include "warehouse/waybill_returns.h"
 
 #include <QHash>
 #include <QSqlQuery>
@@ -15,12 +16,6 @@ const char* const kRemainder =
     "-IFNULL((SELECT SUM(summa) FROM zakazi_pay WHERE zakazi_pay.id_vipiski=vipiski.id),0)"
     "-IFNULL((SELECT SUM(summa) FROM rashodi_pay WHERE rashodi_pay.id_vipiski=vipiski.id),0)"
     "-IFNULL((SELECT SUM(summa) FROM ttn_pay WHERE ttn_pay.id_vipiski=vipiski.id),0))";
-
-// The goods of a waybill returned to its own supplier, valued with VAT.
-const char* const kWaybillReturns =
-    "IFNULL((SELECT SUM((SELECT ROUND(SUM(CAST((korzina.cena*korzina.kolvo) AS DECIMAL(10,2))*(korzina.nds/100+1)),2) "
-    "FROM korzina, korzsp WHERE korzsp.id=korzina.id_korzsp AND korzina.id_ttn=ttn.id AND korzsp.id_klients=ttnsp.id_klients)) "
-    "FROM ttn WHERE idsp=ttnsp.id),0)";
 
 class Problems {
 public:
@@ -215,7 +210,7 @@ QStringList GeneratedDataProblems(Database& db)
                    .arg(l.type));
     }
     const QString paidWaybill = QStringLiteral("IFNULL((SELECT SUM(summa) FROM ttn_pay WHERE id_ttnsp=ttnsp.id),0)");
-    const QString dueWaybill = QStringLiteral("(ttnsp.stoim-") + QLatin1String(kWaybillReturns) + u')';
+    const QString dueWaybill = QStringLiteral("(ttnsp.stoim-") + WaybillReturnsExpression() + u')';
     p.rows(QStringLiteral("Оплата накладной больше её стоимости за вычетом возвратов"),
            QStringLiteral("SELECT id FROM ttnsp WHERE ") + paidWaybill + u'>' + dueWaybill);
     p.rows(QStringLiteral("Отметка об оплате накладной не сходится с оплатами"),
