@@ -5,6 +5,8 @@
 #include "counterparties/discount_cards.h"
 #include "counterparties/ui/card_window.h"
 #include "counterparties/ui/clients_window.h"
+#include "documents/ui/eschf_number_form.h"
+#include "warehouse/ui/waybill_register.h"
 #include "db/upgrade.h"
 #include "shell/first_run.h"
 #include "shell/line_files.h"
@@ -65,6 +67,8 @@ struct SessionWindows {
     std::unique_ptr<Tklients> clients;
     std::unique_ptr<TDCardForm> card;
     std::unique_ptr<TUsersForm> users;
+    std::unique_ptr<TESCHFnomForm> eschf;
+    std::unique_ptr<TFSpisTTN> waybills;
 };
 
 } // namespace
@@ -170,6 +174,12 @@ int RunTorv(int argc, char** argv)
     InstallBackupCommands(shell, backupSettings, [&] { return windows.list.get(); });
     options->dailyBackupChanged = [&](bool on) { return !on || DailyBackupOptionAllowed(backupSettings(), shell.interaction()); };
     InstallUsersCommand(shell, [&] { return windows.users.get(); });
+    main->setHandler(Command::Open, [&] {
+        if (main->activeTab() == TabWaybill && windows.waybills) {
+            const auto& hooks = windows.waybills->hooks();
+            windows.waybills->showRegister(hooks.editorWaybillId ? hooks.editorWaybillId() : 0);
+        }
+    });
     main->setHandler(Command::Save, [&] {
         if (main->activeTab() == TabNotes)
             notes->saveNote();
@@ -178,6 +188,8 @@ int RunTorv(int argc, char** argv)
     shell.sessionEnding = [&] {
         settings.setBool(SettingKey::AutoLogin, shell.options().autoLogin);
         notifications.hidePopup();
+        windows.waybills.reset();
+        windows.eschf.reset();
         windows.users.reset();
         windows.card.reset();
         windows.clients.reset();
@@ -197,6 +209,12 @@ int RunTorv(int argc, char** argv)
         windows.card = std::make_unique<TDCardForm>(db, *windows.clock, shell.interaction(), activeCard,
                                                     windows.clients.get(), main);
         windows.users = std::make_unique<TUsersForm>(db, shell.session(), shell.interaction(), main);
+        windows.eschf = std::make_unique<TESCHFnomForm>(shell.interaction(), main);
+        windows.waybills = std::make_unique<TFSpisTTN>(db, shell.session(), *windows.clock, shell.interaction(), settings,
+                                                       windows.clients.get(), windows.eschf.get(), main);
+        windows.list->setModeAction(QStringLiteral("ttnsp"), [&](TFSpis& list, int row) {
+            windows.waybills->showOnWaybill(list.cell(row, 0).toInt());
+        });
         windows.users->onUsersChanged = [&] {
             if (shell.fillPickLists)
                 shell.fillPickLists();
