@@ -11,6 +11,7 @@
 #include "db/upgrade.h"
 #include "shell/login.h"
 #include "version.h"
+#include "waybill_operations.h"
 
 #include <QDir>
 #include <QFile>
@@ -259,7 +260,8 @@ std::vector<BenchOperation> BenchOperations()
     // The lists of the later subsystems; each gets its operation when its code exists.
     ops.push_back(Missing(QStringLiteral("warehouse_search"), QStringLiteral("Склад: поиск товара (в наличии)")));
     ops.push_back(Missing(QStringLiteral("movement_year"), QStringLiteral("Движение по складу за год")));
-    ops.push_back(Missing(QStringLiteral("waybills_year"), QStringLiteral("Список ТТН за год")));
+    ops.push_back(WaybillYearOperation());
+    ops.push_back(WaybillDeleteOperation());
     ops.push_back(Missing(QStringLiteral("baskets_year"), QStringLiteral("Корзины (счета) за год")));
     ops.push_back(Missing(QStringLiteral("statements_year"), QStringLiteral("Платёжки за год")));
     return ops;
