@@ -16,7 +16,9 @@ QString WaybillReturnsExpression()
 
 QString WaybillReturnsGrouped(const QString& ttnspCondition)
 {
-    return QStringLiteral("(SELECT r.idsp, SUM(r.v) AS vozvrat FROM (SELECT ttn.idsp, ") + WaybillReturnLineValue()
+    // Joined in the order written: from the few waybills of the condition to their lines and
+    // baskets, never from the whole basket table.
+    return QStringLiteral("(SELECT r.idsp, SUM(r.v) AS vozvrat FROM (SELECT STRAIGHT_JOIN ttn.idsp, ") + WaybillReturnLineValue()
         + QStringLiteral(" AS v FROM ttnsp JOIN ttn ON ttn.idsp=ttnsp.id JOIN korzina ON korzina.id_ttn=ttn.id "
                          "JOIN korzsp ON korzsp.id=korzina.id_korzsp AND korzsp.id_klients=ttnsp.id_klients WHERE ")
         + ttnspCondition + QStringLiteral(" GROUP BY ttn.id, ttn.idsp) r GROUP BY r.idsp)");

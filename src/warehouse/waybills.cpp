@@ -29,7 +29,7 @@ void fail(Interaction& ui, const QString& text, const DbError& e)
 }
 
 // The register's columns for the waybills of `scope` (a condition on ttnsp, used in every
-// part so that each grouped pass reads only those waybills).
+// part so that each grouped pass reads only those waybills, joined from them outwards).
 WaybillListStatement listStatement(const QString& scope, const QVariantList& scopeParams, bool ordered)
 {
     WaybillListStatement s;
@@ -38,15 +38,15 @@ WaybillListStatement listStatement(const QString& scope, const QVariantList& sco
                            "FROM ttnsp LEFT JOIN klients ON klients.id=ttnsp.id_klients LEFT JOIN ")
         + WaybillReturnsGrouped(scope)
         + QStringLiteral(" r ON r.idsp=ttnsp.id "
-                         "LEFT JOIN (SELECT ttn_pay.id_ttnsp, SUM(ttn_pay.summa) AS oplacheno FROM ttnsp "
+                         "LEFT JOIN (SELECT STRAIGHT_JOIN ttn_pay.id_ttnsp, SUM(ttn_pay.summa) AS oplacheno FROM ttnsp "
                          "JOIN ttn_pay ON ttn_pay.id_ttnsp=ttnsp.id WHERE ")
         + scope
         + QStringLiteral(" GROUP BY ttn_pay.id_ttnsp) p ON p.id_ttnsp=ttnsp.id "
-                         "LEFT JOIN (SELECT ttn.idsp, SUM(ttn.kolvo*ttn.cena) AS total FROM ttnsp "
+                         "LEFT JOIN (SELECT STRAIGHT_JOIN ttn.idsp, SUM(ttn.kolvo*ttn.cena) AS total FROM ttnsp "
                          "JOIN ttn ON ttn.idsp=ttnsp.id WHERE ")
         + scope
         + QStringLiteral(" GROUP BY ttn.idsp) g ON g.idsp=ttnsp.id "
-                         "LEFT JOIN (SELECT ttn.idsp, SUM(prodal.kol*ttn.cena) AS sold FROM ttnsp "
+                         "LEFT JOIN (SELECT STRAIGHT_JOIN ttn.idsp, SUM(prodal.kol*ttn.cena) AS sold FROM ttnsp "
                          "JOIN ttn ON ttn.idsp=ttnsp.id JOIN prodal ON prodal.id_ttn=ttn.id WHERE ")
         + scope + QStringLiteral(" GROUP BY ttn.idsp) s ON s.idsp=ttnsp.id WHERE ") + scope;
     if (ordered)
