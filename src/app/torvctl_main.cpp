@@ -2,6 +2,7 @@
 #include "db/backup.h"
 #include "db/ctl_backup.h"
 #include "db/ctl_db.h"
+#include "payroll/ctl_payroll.h"
 #include "shell/settings.h"
 #include "version.h"
 
@@ -17,7 +18,8 @@ const char* const kUsage =
     "  create-db --server ХОСТ[:ПОРТ] --name ИМЯ создать базу (пароль root: TORV_ROOT_PASSWORD или стандартный ввод)\n"
     "  upgrade                                   обновить структуру базы до этой версии\n"
     "  backup                                    сохранить резервную копию базы за сегодня\n"
-    "  restore ФАЙЛ --yes                        восстановить базу из резервной копии\n";
+    "  restore ФАЙЛ --yes                        восстановить базу из резервной копии\n"
+    "  payroll-rates [ИМЯ ЗНАЧЕНИЕ [--from ДАТА]] датированные ставки зарплаты: список или новая ставка\n";
 
 BackupSettings BackupSettingsOf(const QString& programFolder)
 {
@@ -59,6 +61,8 @@ int main(int argc, char** argv)
         return CtlBackup(args, BackupSettingsOf(folder), out, err);
     if (command == QLatin1String("restore"))
         return CtlRestore(args, BackupSettingsOf(folder), out, err);
+    if (command == QLatin1String("payroll-rates"))
+        return CtlPayrollRates(args, folder, out, err);
     err << "Неизвестная команда: " << command << "\n" << QString::fromUtf8(kUsage);
     return 2;
 }

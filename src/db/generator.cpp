@@ -1,4 +1,6 @@
 #include "db/generator.h"
+// The generated payroll is computed by the program's own formula.
+#include "payroll/pay_calc.h"
 
 #include "core/password.h"
 #include "db/bulk_insert.h"
@@ -112,16 +114,21 @@ Amount ReturnLineValue(const Amount& price, const Amount& quantity, const Amount
 PayrollFigures ComputePayroll(const Amount& salary, int hours, int norm, const Amount& sick, const Amount& holiday,
                               const Amount& deductions, const Amount& withheld)
 {
+    PayInputs in;
+    in.oklad = salary;
+    in.bolnichn = sick;
+    in.otpysk = holiday;
+    in.standartVichit = deductions;
+    in.uderjano = withheld;
+    in.hours = Amount::fromInt(hours);
+    in.norm = Amount::fromInt(norm);
+    const PayFigures p = PayCalc(in, PayRates());
     PayrollFigures f;
-    const Amount part = norm != 0 ? RoundHalfUp(Amount::fromInt(hours) * salary / Amount::fromInt(norm), -2) : Amount();
-    f.accrued = sick + part + holiday;
-    Amount base = f.accrued - deductions;
-    if (base.isNegative())
-        base = Amount();
-    f.incomeTax = RoundHalfUp(base * Amount::fromInt(13) / kHundred, -2);
-    f.pension = RoundHalfUp((f.accrued - sick) * Amount::fromInt(1) / kHundred, -2);
-    f.socialFund = RoundCurrency(Amount::fromInt(34) * f.accrued / kHundred, -2);
-    f.toPay = f.accrued - f.pension - f.incomeTax - withheld;
+    f.accrued = p.summa;
+    f.incomeTax = p.nalog;
+    f.pension = p.pens;
+    f.socialFund = p.fszn;
+    f.toPay = p.toPay;
     return f;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDate>
 #include <QString>
 #include <QStringList>
 
@@ -66,6 +67,19 @@ inline QString DuplicateLogins(const QStringList& renamed)
     return QStringLiteral("У нескольких пользователей был одинаковый логин. Вход по нему остаётся у первого "
                           "пользователя, остальным логин изменён:\r") +
            renamed.join(u'\r');
+}
+inline const QString StepDuplicatePayMonths = QStringLiteral("поиск повторов месяцев зарплаты");
+inline const QString StepDuplicateDatedSettings = QStringLiteral("поиск повторов датированных ставок");
+inline QString DuplicatePayRow(qint64 id, int userId, const QDate& date)
+{
+    return QStringLiteral("Удалена повторная строка зарплаты id %1 (сотрудник %2, %3).")
+        .arg(id)
+        .arg(userId)
+        .arg(date.toString(QStringLiteral("dd.MM.yyyy")));
+}
+inline QString DuplicateDatedSettings(int rows)
+{
+    return QStringLiteral("Удалены повторяющиеся датированные ставки: %1.").arg(rows);
 }
 inline QString DuplicateWarehouseAccess(int rows)
 {

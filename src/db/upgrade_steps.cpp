@@ -145,6 +145,34 @@ bool MergeDuplicateWarehouseAccess(UpgradeContext& c)
     return removed > 0;
 }
 
+// One pay row per employee and month: of repeated rows the latest (highest id) stays.
+bool RemoveDuplicatePayMonths(UpgradeContext& c)
+{
+    QStringList removed;
+    RunInTransaction(c.db, [&] {
+        removed.clear();
+        QSqlQuery q = c.db.exec(QStringLiteral(
+            "SELECT a.id, a.id_users, a.date_zp FROM zarplata a JOIN zarplata b "
+            "ON a.id_users=b.id_users AND a.date_zp=b.date_zp AND a.id<b.id GROUP BY a.id ORDER BY a.id FOR UPDATE"));
+        while (q.next())
+            removed << DbText::DuplicatePayRow(q.value(0).toLongLong(), q.value(1).toInt(), q.value(2).toDate());
+        c.db.execute(QStringLiteral("DELETE a FROM zarplata a JOIN zarplata b "
+                                    "ON a.id_users=b.id_users AND a.date_zp=b.date_zp AND a.id<b.id"));
+    });
+    c.notices << removed;
+    return !removed.isEmpty();
+}
+
+// One row of a dated setting per day: of repeated rows the latest stays.
+bool RemoveDuplicateDatedSettings(UpgradeContext& c)
+{
+    const int removed = c.db.execute(QStringLiteral(
+        "DELETE a FROM settings a JOIN settings b ON a.param=b.param AND a.sdate=b.sdate AND a.id<b.id"));
+    if (removed > 0)
+        c.notices << DbText::DuplicateDatedSettings(removed);
+    return removed > 0;
+}
+
 QList<UpgradeAction> SecondaryIndexes()
 {
     QList<UpgradeAction> actions;
@@ -257,6 +285,14 @@ const QList<UpgradeStep>& UpgradeSteps()
         // Step 326 gave the expense VAT rate a default that a new database's column does not
         // have; without it an insert that forgets the rate fails on old and new alike.
         {390, {S("ALTER TABLE rashodi ALTER COLUMN nds DROP DEFAULT;")}},
+        {391,
+         {R(DbText::StepDuplicatePayMonths, RemoveDuplicatePayMonths),
+          S("ALTER TABLE zarplata ADD UNIQUE INDEX `uq_user_month` (`id_users`,`date_zp`);")}},
+        // 31 days of "23,75|" and the three totals do not fit the old 150 characters.
+        {392, {S("ALTER TABLE zarplata MODIFY tabel VARCHAR(255);")}},
+        {393,
+         {R(DbText::StepDuplicateDatedSettings, RemoveDuplicateDatedSettings),
+          S("ALTER TABLE settings ADD UNIQUE INDEX `uq_param_sdate` (`param`,`sdate`);")}},
     };
     return steps;
 }

@@ -184,7 +184,7 @@ zarplata|fszn|decimal(12,2)|YES|NULL
 zarplata|nalog|decimal(12,2)|YES|NULL
 zarplata|pens|decimal(12,2)|YES|NULL
 zarplata|uderjano|decimal(12,2)|YES|NULL
-zarplata|tabel|varchar(150)|YES|NULL
+zarplata|tabel|varchar(255)|YES|NULL
 korzina_pay|id|int(11)|NO|<none>
 korzina_pay|id_korzsp|int(11)|NO|<none>
 korzina_pay|id_vipiski|int(11)|NO|<none>
