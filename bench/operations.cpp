@@ -9,6 +9,7 @@
 #include "db/generator.h"
 #include "db/schema.h"
 #include "db/upgrade.h"
+#include "payroll/pay_year.h"
 #include "shell/login.h"
 #include "version.h"
 #include "waybill_operations.h"
@@ -255,6 +256,62 @@ std::vector<BenchOperation> BenchOperations()
         };
         op.run = [buyer](OpContext& c) { return Counted(c, [&](OpRun&) { ClientBalance(*c.db, *buyer); }); };
         ops.push_back(op);
+    }
+
+    {
+        // The employee-year with the most pay rows, the latest such year.
+        struct PayTarget {
+            int employee = 0;
+            int year = 0;
+            PayYear loaded;
+            int edits = 0;
+        };
+        auto target = std::make_shared<PayTarget>();
+        auto choose = [target](OpContext& c) {
+            QSqlQuery q = c.db->exec(QStringLiteral("SELECT id_users, YEAR(date_zp) FROM zarplata GROUP BY id_users, YEAR(date_zp) "
+                                                    "ORDER BY COUNT(*) DESC, YEAR(date_zp) DESC, id_users LIMIT 1"));
+            if (!q.next())
+                throw DbError(QStringLiteral("нет строк зарплаты"));
+            target->employee = q.value(0).toInt();
+            target->year = q.value(1).toInt();
+        };
+        BenchOperation open;
+        open.key = QStringLiteral("payroll_open");
+        open.title = QStringLiteral("Зарплата: открыть год сотрудника (итоги, статистика)");
+        open.prepare = choose;
+        open.run = [target](OpContext& c) {
+            return Counted(c, [&](OpRun& r) {
+                const PayYear y = ReadPayYear(*c.db, target->employee, target->year);
+                const YearSummary s = MonthSummary(*c.db, target->year);
+                r.rows = 0;
+                for (const PayMonth& m : y.months)
+                    r.rows += m.stored ? 1 : 0;
+                (void)s;
+            });
+        };
+        ops.push_back(open);
+
+        BenchOperation save;
+        save.key = QStringLiteral("payroll_save");
+        save.title = QStringLiteral("Зарплата: сохранить один месяц");
+        save.prepare = choose;
+        save.beforeEach = [target](OpContext& c) {
+            target->loaded = ReadPayYear(*c.db, target->employee, target->year);
+            const Amount withheld = Amount::fromInt(++target->edits % 2);
+            if (!SetPayCell(target->loaded, 6, ColUderjano, withheld.toText(2)))
+                throw DbError(QStringLiteral("месяц не принят"));
+        };
+        save.run = [target](OpContext& c) {
+            return Counted(c, [&](OpRun& r) {
+                Session chief;
+                chief.CurrentUserId = 1;
+                chief.CurrentUserGroup = GroupChief;
+                chief.ProgramFolder = c.programFolder;
+                if (SavePayYear(*c.db, chief, c.ui, target->loaded) != SaveOutcome::Saved)
+                    r.error = QStringLiteral("сохранение не удалось");
+            });
+        };
+        ops.push_back(save);
     }
 
     // The lists of the later subsystems; each gets its operation when its code exists.

@@ -18,6 +18,7 @@
 #include "shell/ui/list_window.h"
 #include "shell/ui/login_window.h"
 #include "shell/ui/notes_tab.h"
+#include "payroll/ui/payroll_tab.h"
 #include "shell/ui/notify.h"
 #include "shell/ui/options_tab.h"
 #include "shell/ui/program_style.h"
@@ -92,6 +93,12 @@ int RunTorv(int argc, char** argv)
     main->tabPage(TabOptions)->layout()->addWidget(options);
     auto* notes = new NotesTab(settings, shell.session(), shell.interaction(), main, main->tabPage(TabNotes));
     main->tabPage(TabNotes)->layout()->addWidget(notes);
+    auto* payroll = new PayrollTab(settings, shell.session(), shell.interaction(), main, main->tabPage(TabPayroll));
+    main->tabPage(TabPayroll)->layout()->addWidget(payroll);
+    main->setHandler(Command::Recalculate, [&] {
+        if (main->activeTab() == TabPayroll)
+            payroll->recalculate();
+    });
     // The options page and the shell share these values.
     settings.subscribe([&](SettingKey key) {
         if (key == SettingKey::AutoLogin)
@@ -183,6 +190,8 @@ int RunTorv(int argc, char** argv)
     main->setHandler(Command::Save, [&] {
         if (main->activeTab() == TabNotes)
             notes->saveNote();
+        if (main->activeTab() == TabPayroll)
+            payroll->save();
     });
     shell.lockAdminControls = [&] { options->setAdminMode(false); };
     shell.sessionEnding = [&] {
@@ -202,6 +211,7 @@ int RunTorv(int argc, char** argv)
         settings.setBool(SettingKey::AutoLogin, shell.options().autoLogin);
         options->setAdminMode(shell.session().AdminMode);
         notes->afterLogin();
+        payroll->afterLogin();
         windows.clock = std::make_unique<ServerClock>(db);
         windows.list = std::make_unique<TFSpis>(main);
         windows.clients = std::make_unique<Tklients>(db, shell.session(), shell.interaction(), activeCard,
