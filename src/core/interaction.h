@@ -39,6 +39,10 @@ public:
 
     // A choice from a list; the chosen index, or nullopt when cancelled.
     virtual std::optional<int> pick(const QString& caption, const QStringList& items, int current = -1) = 0;
+
+    // Hands a produced file to the desktop (the office suite opens it); false when
+    // nothing could open it.
+    virtual bool openDocument(const QString& path) { (void)path; return false; }
 };
 
 // Shows the wait window for the lifetime of the object.

@@ -83,3 +83,10 @@ QStringList ScriptedInteraction::messages() const
     }
     return out;
 }
+
+bool ScriptedInteraction::openDocument(const QString& path)
+{
+    log << QStringLiteral("open: ") + path;
+    opened << path;
+    return opens;
+}

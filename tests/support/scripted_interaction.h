@@ -24,6 +24,10 @@ public:
     void setWaitProgress(int value) override;
     void endWait() override;
     std::optional<int> pick(const QString& caption, const QStringList& items, int current) override;
+    // Records "open: path"; answers `opens`.
+    bool openDocument(const QString& path) override;
+    bool opens = true;
+    QStringList opened;
 
     // Every text shown, in order, as "kind: text" (kinds: info, error, yesno, question, notify, wait).
     QStringList log;

@@ -1,5 +1,8 @@
 #include "shell/ui/qt_interaction.h"
 
+#include <QDesktopServices>
+#include <QUrl>
+
 #include "shell/ui/question_dialog.h"
 #include "shell/ui/wait_window.h"
 
@@ -100,4 +103,9 @@ std::optional<int> QtInteraction::pick(const QString& caption, const QStringList
     if (!ok)
         return std::nullopt;
     return int(items.indexOf(chosen));
+}
+
+bool QtInteraction::openDocument(const QString& path)
+{
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
 }

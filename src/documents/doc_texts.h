@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QString>
+
+// User-visible texts of the Word documents.
+namespace DocTexts {
+
+inline const QString ErrorTitle = QStringLiteral("Torv - Ошибка!");
+inline const QString InfoTitle = QStringLiteral("Torv - информация");
+inline const QString AttentionTitle = QStringLiteral("Torv - Внимание!");
+inline const QString Attention = QStringLiteral("Внимание!");
+
+inline const QString TemplateMissing = QStringLiteral("Не найден шаблон %1");
+inline const QString TemplateCorrupt = QStringLiteral("Шаблон %1 повреждён или не является документом Word");
+inline const QString TemplateNoTable = QStringLiteral("В шаблоне %1 нет таблицы %2");
+inline const QString TemplateShortTable = QStringLiteral("В шаблоне %1 в таблице %2 нет строки %3");
+inline const QString CannotWrite = QStringLiteral("Не удалось записать документ %1");
+inline const QString UnfilledTags = QStringLiteral("В шаблоне %1 есть теги, которые документ не заполняет: %2");
+// The desktop could not open the document: the office suite is missing.
+inline const QString CannotOpen = QStringLiteral("Не удалось запустить MS Word. Он установлен?");
+inline const QString DocumentSaved = QStringLiteral("Документ сохранён: %1");
+
+inline const QString NoClient = QStringLiteral("Сперва выбери клиента ;)");
+inline const QString OnlyLegal = QStringLiteral("Только для заказа юридических лиц");
+inline const QString RedateQuestion = QStringLiteral("Делаем счёт сегодняшней датой?");
+inline const QString StatusQuestion = QStringLiteral("Сменить статус на \"Выставлен счёт\"?");
+inline const QString BasketClosedMeanwhile =
+    QStringLiteral("Корзина №%1 уже закрыта или изменена на другом рабочем месте, её дата и статус не изменены.");
+inline const QString BasketOutOfPeriod =
+    QStringLiteral("Корзина №%1 в закрытом периоде: её дату и статус может менять только администратор.");
+inline const QString DownloadTemplateQuestion = QStringLiteral("Требуется загрузить отсутствующий шаблон. Продолжить?");
+inline const QString TemplateDownloaded = QStringLiteral("Шаблон успешно загружен.");
+inline const QString WaitAct = QStringLiteral("Ждите, идёт создание акта...");
+inline const QString NoData = QStringLiteral("Нет данных для документа");
+
+inline const QString Total = QStringLiteral("ИТОГО");
+inline const QString TotalColon = QStringLiteral("ИТОГО:");
+inline const QString Itogo = QStringLiteral("Итого");
+inline const QString NoVat = QStringLiteral("Без НДС");
+inline const QString Dash = QStringLiteral(" - ");
+inline const QString Unit = QStringLiteral("шт.");
+inline const QString Roubles = QStringLiteral(" руб. (");
+inline const QString YearSuffix = QStringLiteral(" г.");
+inline const QString QuarterTotal = QStringLiteral("ИТОГО за %1 квартал");
+inline const QString Basis = QStringLiteral("Договор/Счёт №%1 от %2");
+
+// Window "Шаблоны".
+inline const QString TemplatesCaption = QStringLiteral("Шаблоны");
+inline const QString TemplateMain = QStringLiteral("Шаблон 1 - основной");
+inline const QString TemplateExtra = QStringLiteral("Шаблон 2 - дополнительный");
+// Window "Период".
+inline const QString PeriodCaption = QStringLiteral("Период");
+
+} // namespace DocTexts
