@@ -1,5 +1,7 @@
 #include "operations.h"
 
+#include "document_operations.h"
+
 #include "core/session.h"
 #include "counterparties/client_search.h"
 #include "counterparties/debts.h"
@@ -321,5 +323,7 @@ std::vector<BenchOperation> BenchOperations()
     ops.push_back(WaybillDeleteOperation());
     ops.push_back(Missing(QStringLiteral("baskets_year"), QStringLiteral("Корзины (счета) за год")));
     ops.push_back(Missing(QStringLiteral("statements_year"), QStringLiteral("Платёжки за год")));
+    for (BenchOperation& op : DocumentOperations())
+        ops.push_back(std::move(op));
     return ops;
 }

@@ -170,10 +170,22 @@ def waybill(title):
             para('Товар получил ____________ {klient_fio}', size=10)]
 
 
+def parties_tables():
+    # Tables 1 and 2 of the invoices: the parties and the payment terms.
+    return [table([['Поставщик', 'Покупатель'],
+                   ['{rekviz_org}, УНП {rekviz_unp}', '{klient_org}, УНП {klient_unp}'],
+                   ['{rekviz_adres}', '{klient_adres}'],
+                   ['Р/с {rekviz_raschet} в {rekviz_bank}, код {rekviz_bic}',
+                    'Р/с {klient_raschet} в {klient_bank}, код {klient_bic}']], [5000, 5000], size=9),
+            para(),
+            table([['Валюта платежа', 'Срок оплаты'], ['белорусский рубль', '5 банковских дней']], [5000, 5000],
+                  size=9),
+            para()]
+
+
 def invoice(title, variant_note=''):
-    return own_requisites() + [
-        para('%s № {doc_nomer} от {doc_date}' % title, 'center', True, 14, 120)] + client_requisites() + [
-        para('Основание: {doc_osnovanie}' if variant_note == '' else variant_note, size=10, space_after=120),
+    return [para('%s № {doc_nomer} от {doc_date}' % title, 'center', True, 14, 120)] + parties_tables() + [
+        para(variant_note, size=10, space_after=120),
         invoice_table(),
         para('', space_after=120),
         para('Сумма НДС: {doc_summands}', size=10),
@@ -183,7 +195,7 @@ def invoice(title, variant_note=''):
 def contract_head(title):
     return [para(title, 'center', True, 14),
             para('г. Минск\t\t\t\t\t\t\t{doc_date} г.', size=11, space_after=200),
-            para('{rekviz_org}, именуемое в дальнейшем «Поставщик», в лице {rekviz_doljnost} {rekviz_fio_rodit}, '
+            para('{rekviz_org}, именуемое в дальнейшем «Поставщик», в лице {rekviz_fio_rodit}, '
                  'действующего на основании {rekviz_naosnov}, с одной стороны, и {klient_org}, именуемое в '
                  'дальнейшем «Покупатель», в лице{klient_doljnost} {klient_fio}, действующего на основании '
                  '{klient_naosnov}, с другой стороны, заключили настоящий договор о нижеследующем:', 'both', size=11,
@@ -206,10 +218,11 @@ def templates():
     t = {}
     t['tnk.docx'] = (waybill('ТОВАРНАЯ НАКЛАДНАЯ ТН-2'), True)
     t['ttnk.docx'] = (waybill('ТОВАРНО-ТРАНСПОРТНАЯ НАКЛАДНАЯ ТТН-1'), True)
-    t['shetfactura.docx'] = (invoice('СЧЁТ-ФАКТУРА'), False)
+    t['shetfactura.docx'] = (invoice('СЧЁТ-ФАКТУРА', 'Счёт-фактура выставлен по договору поставки.'), False)
     t['shetfactura_2.docx'] = (invoice('СЧЁТ', 'Счёт действителен к оплате в течение 5 банковских дней.'), False)
     t['dogovor3.docx'] = (contract_head('ДОГОВОР - СЧЁТ № {doc_nomer}') + [
-        para('1. Поставщик передаёт, а Покупатель принимает и оплачивает товар:', 'both', size=11, space_after=60),
+        para('1. Поставщик передаёт, а Покупатель принимает и оплачивает товар:', 'both', size=11, space_after=60)]
+        + parties_tables() + [
         invoice_table(),
         para('Сумма НДС: {doc_summands}', size=11),
         para('2. Общая сумма договора: {doc_summsnds}.', 'both', size=11),

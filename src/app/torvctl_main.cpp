@@ -2,6 +2,7 @@
 #include "db/backup.h"
 #include "db/ctl_backup.h"
 #include "db/ctl_db.h"
+#include "documents/ctl_documents.h"
 #include "payroll/ctl_payroll.h"
 #include "shell/settings.h"
 #include "version.h"
@@ -19,7 +20,9 @@ const char* const kUsage =
     "  upgrade                                   обновить структуру базы до этой версии\n"
     "  backup                                    сохранить резервную копию базы за сегодня\n"
     "  restore ФАЙЛ --yes                        восстановить базу из резервной копии\n"
-    "  payroll-rates [ИМЯ ЗНАЧЕНИЕ [--from ДАТА]] датированные ставки зарплаты: список или новая ставка\n";
+    "  payroll-rates [ИМЯ ЗНАЧЕНИЕ [--from ДАТА]] датированные ставки зарплаты: список или новая ставка\n"
+    "  check-templates                           проверить шаблоны документов в shab/\n"
+    "  document ВИД АРГУМЕНТЫ [--out ФАЙЛ]       документ Word по сохранённым данным\n";
 
 BackupSettings BackupSettingsOf(const QString& programFolder)
 {
@@ -63,6 +66,10 @@ int main(int argc, char** argv)
         return CtlRestore(args, BackupSettingsOf(folder), out, err);
     if (command == QLatin1String("payroll-rates"))
         return CtlPayrollRates(args, folder, out, err);
+    if (command == QLatin1String("check-templates"))
+        return CtlCheckTemplates(args, folder, out, err);
+    if (command == QLatin1String("document"))
+        return CtlDocument(args, folder, out, err);
     err << "Неизвестная команда: " << command << "\n" << QString::fromUtf8(kUsage);
     return 2;
 }

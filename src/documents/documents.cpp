@@ -548,3 +548,15 @@ bool EnsureTemplate(DocumentContext& ctx, const QString& templateName, const std
     ctx.ui.notify(DocTexts::AttentionTitle, DocTexts::TemplateDownloaded);
     return false; // the user starts the document again
 }
+
+QString InvoiceTemplate(const QString& programFolder, const QString& mainName,
+                        const std::function<std::optional<int>()>& choose)
+{
+    const QString second = QStringLiteral("shetfactura_2.docx");
+    if (mainName != QStringLiteral("shetfactura.docx") || !QFileInfo::exists(ProgramFile(programFolder, TemplatePath(second))))
+        return mainName;
+    const std::optional<int> picked = choose();
+    if (!picked)
+        return {};
+    return *picked == 1 ? second : mainName;
+}

@@ -5,6 +5,7 @@
 #include <QDate>
 #include <QString>
 #include <functional>
+#include <optional>
 
 class Clock;
 class Database;
@@ -64,3 +65,8 @@ QString PrintAccountCard(DocumentContext& ctx, int userId, int year);
 // Step 10: a missing template is offered for download; true when the template is there.
 bool EnsureTemplate(DocumentContext& ctx, const QString& templateName,
                     const std::function<QString(const QString&)>& download);
+
+// Step 11: with a second invoice layout in shab/, `choose` (the "Шаблоны" window: 0 main,
+// 1 second, nullopt closed) decides; without it the main layout is used. Empty: print nothing.
+QString InvoiceTemplate(const QString& programFolder, const QString& mainName,
+                        const std::function<std::optional<int>()>& choose);

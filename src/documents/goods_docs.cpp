@@ -25,7 +25,7 @@ GoodsTable BasketGoods(const BasketDoc& basket, bool withIds)
             continue;
         GoodsRow row;
         row.number = QString::number(t.rows.size() + 1);
-        row.id = QString::number(line.id);
+        row.id = line.id != 0 ? QString::number(line.id) : QString();
         row.name = (withIds && !basket.notIdCheck && line.id != 0)
                        ? QStringLiteral("#%1 %2").arg(line.id).arg(line.naim)
                        : line.naim;
