@@ -269,6 +269,20 @@ QString CellText(xml_node tc)
     return parts.join(QLatin1Char('\n'));
 }
 
+xml_node FirstFormattedRun(xml_node parent)
+{
+    for (xml_node c : parent.children()) {
+        if (Named(c, "w:r")) {
+            if (c.child("w:rPr"))
+                return c;
+        } else if (c.first_child() && !Named(c, "w:pPr")) {
+            if (xml_node r = FirstFormattedRun(c))
+                return r;
+        }
+    }
+    return {};
+}
+
 // Inserts `child` named `name` into `parent` before the first of `before` present, else at the end.
 xml_node InsertOrdered(xml_node parent, const char* name, std::initializer_list<const char*> before)
 {
@@ -655,10 +669,17 @@ xml_node Node(void* p) { return xml_node(static_cast<pugi::xml_node_struct*>(p))
 
 void* DocxTable::rowNode(int row) const
 {
-    const auto rows = Children(Node(node_), "w:tr");
+    auto found = doc_->rows_.find(node_);
+    if (found == doc_->rows_.end()) {
+        std::vector<void*> rows;
+        for (xml_node tr : Node(node_).children("w:tr"))
+            rows.push_back(tr.internal_object());
+        found = doc_->rows_.emplace(node_, std::move(rows)).first;
+    }
+    const std::vector<void*>& rows = found->second;
     if (row < 1 || size_t(row) > rows.size())
         throw DocxError(DocTexts::TemplateShortTable.arg(doc_->name_).arg("?").arg(row));
-    return rows[size_t(row - 1)].internal_object();
+    return rows[size_t(row - 1)];
 }
 
 void* DocxTable::cellNode(int row, int column) const
@@ -669,7 +690,11 @@ void* DocxTable::cellNode(int row, int column) const
     return cells[size_t(column - 1)].internal_object();
 }
 
-int DocxTable::rowCount() const { return int(Children(Node(node_), "w:tr").size()); }
+int DocxTable::rowCount() const
+{
+    auto found = doc_->rows_.find(node_);
+    return found != doc_->rows_.end() ? int(found->second.size()) : int(Children(Node(node_), "w:tr").size());
+}
 
 int DocxTable::cellCount(int row) const { return int(Children(Node(rowNode(row)), "w:tc").size()); }
 
@@ -684,7 +709,7 @@ void DocxTable::setCell(int row, int column, const QString& text)
         tc.remove_child(paragraphs[i]);
     // The first run's formatting, or the paragraph mark's when the cell is empty.
     pugi::xml_document props;
-    xml_node firstRun = p.select_node(".//w:r[w:rPr]").node();
+    xml_node firstRun = FirstFormattedRun(p);
     if (firstRun)
         props.append_copy(firstRun.child("w:rPr"));
     else if (xml_node mark = p.child("w:pPr").child("w:rPr")) {
@@ -720,12 +745,14 @@ void DocxTable::repeatRows(int first, int band, int times)
         for (xml_node r : rows)
             after = tbl.insert_copy_after(r, after);
     }
+    doc_->rows_.clear();
     doc_->part(DocumentPart)->dirty = true;
 }
 
 void DocxTable::removeRow(int row)
 {
     Node(node_).remove_child(Node(rowNode(row)));
+    doc_->rows_.clear();
     doc_->part(DocumentPart)->dirty = true;
 }
 

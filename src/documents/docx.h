@@ -6,7 +6,9 @@
 #include <QPair>
 #include <QString>
 #include <QStringList>
+#include <map>
 #include <memory>
+#include <vector>
 #include <stdexcept>
 
 namespace pugi {
@@ -114,6 +116,8 @@ private:
     mutable QMap<QString, std::shared_ptr<Part>> parsed_; // parts parsed on demand
     QList<QPair<QString, QByteArray>> added_;
     int nextPicture_ = 1;
+    // Rows of each table looked at (pugi::xml_node_struct*), dropped when rows change.
+    std::map<void*, std::vector<void*>> rows_;
 };
 
 // Drops the characters XML 1.0 cannot hold (controls other than TAB, LF, CR; U+FFFE,

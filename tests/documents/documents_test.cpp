@@ -13,7 +13,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QSqlQuery>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 namespace {
@@ -354,6 +356,61 @@ TEST(TemplateLint, EveryShippedTemplateMatchesItsContract)
     }
     DocxDocument rko = DocxDocument::open(QStringLiteral(TORV_SOURCE_DIR "/shab/rko.docx"));
     EXPECT_FALSE(LintTemplate(rko, *FindContract(QStringLiteral("spisan.docx"))).isEmpty());
+}
+
+} // namespace
+
+namespace {
+
+// Every document the routines make opens in the desktop's office suite: one headless
+// conversion of all of them, in a private profile.
+TEST_F(DocumentsTest, OfficeSuiteConvertsEveryProducedDocument)
+{
+    const QString soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
+    if (soffice.isEmpty())
+        GTEST_SKIP() << "LibreOffice is not installed";
+    const int b = standardBasket(1, Today, 1);
+    const int order = int(db().insert(QStringLiteral("INSERT INTO zakazi (datezak, stoim, id_klients, id_users, status) VALUES ('2024-05-02', 99.99, 2, 1, 1)")));
+    db().execute(QStringLiteral("INSERT INTO rabota (id_zak, id_klients, naim, kolvo, stoim, nds, date) VALUES (?, 2, 'Настройка', 3, 33.33, 20, '2024-05-02'),"
+                                "(?, 2, 'Монтаж', 1, 50, 20, '2024-05-02')"),
+                 {order, order});
+    const int cash = int(db().insert(QStringLiteral("INSERT INTO kkassira (kkdate, kksekc, nakonrab, vozvrat) VALUES ('2024-03-05', 1, 0, 12.5)")));
+    db().execute(QStringLiteral("INSERT INTO zarplata (id_users, date_zp, oklad, summa, nalog, pens, uderjano) VALUES (1, '2024-03-31', 1000, 1000, 130, 10, 0)"));
+    DocumentContext ctx = context();
+    const BasketDoc basketDoc = LoadBasketDoc(db(), b);
+    const OrderDoc orderDoc = LoadOrderDoc(db(), order, true);
+    QStringList files = {
+        PrintBasketWaybill(ctx, basketDoc, QStringLiteral("tnk.docx")),
+        PrintBasketWaybill(ctx, basketDoc, QStringLiteral("ttnk.docx")),
+        PrintBasketInvoice(ctx, LoadBasketDoc(db(), standardBasket(2, Today, 1)), QStringLiteral("shetfactura.docx")),
+        PrintBasketInvoice(ctx, LoadBasketDoc(db(), standardBasket(2, Today, 0)), QStringLiteral("shetfactura_2.docx")),
+        PrintBasketInvoice(ctx, LoadBasketDoc(db(), standardBasket(2, Today, 1)), QStringLiteral("dogovor3.docx")),
+        PrintDeliveryContract(ctx, basketDoc),
+        PrintWarranty(ctx, basketDoc),
+        PrintReceiptCopy(ctx, basketDoc),
+        PrintOrderWaybill(ctx, orderDoc),
+        PrintOrderContract(ctx, orderDoc, false),
+        PrintOrderAnnex(ctx, orderDoc, false),
+        PrintOrderInvoice(ctx, orderDoc, false),
+        PrintCashOrder(ctx, cash),
+        PrintWriteOffAct(ctx, 2024, 1, QString()),
+        PrintPayrollStatement(ctx, 2024, 3),
+        PrintAccountCard(ctx, 1, 2024),
+    };
+    ASSERT_FALSE(files.contains(QString())) << ui.log.join(QLatin1Char('\n')).toStdString();
+    QTemporaryDir profile;
+    const QString pdfDir = qEnvironmentVariable("TORV_KEEP_PDF", profile.filePath(QStringLiteral("pdf")));
+    QProcess p;
+    p.start(soffice, QStringList{QStringLiteral("-env:UserInstallation=file://") + profile.filePath(QStringLiteral("profile")),
+                                 QStringLiteral("--headless"), QStringLiteral("--norestore"), QStringLiteral("--convert-to"),
+                                 QStringLiteral("pdf"), QStringLiteral("--outdir"), pdfDir}
+                         + files);
+    ASSERT_TRUE(p.waitForFinished(240000));
+    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    for (const QString& f : files) {
+        const QFileInfo pdf(pdfDir + QLatin1Char('/') + QFileInfo(f).completeBaseName() + QStringLiteral(".pdf"));
+        EXPECT_TRUE(pdf.exists() && pdf.size() > 1000) << f.toStdString();
+    }
 }
 
 } // namespace
