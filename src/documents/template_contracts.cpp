@@ -110,7 +110,7 @@ QStringList LintTemplate(DocxDocument& doc, const TemplateContract& contract)
 
 QString TemplateTagsHtml()
 {
-    QString html = QStringLiteral("<h2>Теги шаблонов</h2><p>Шаблоны лежат в папке <b>shab</b>. Тег пишется в фигурных "
+    QString html = QStringLiteral("<p>Шаблоны лежат в папке <b>shab</b>. Тег пишется в фигурных "
                                   "скобках, например {doc_date}; его можно оформлять как угодно, значение берёт "
                                   "оформление первой буквы тега.</p><h3>Общие теги</h3><table border=1 cellpadding=3>");
     static const char* const meanings[29] = {

@@ -1,0 +1,9 @@
+#include "documents/ui/template_tags_page.h"
+
+#include "documents/template_contracts.h"
+#include "shell/ui/help_window.h"
+
+void ShowTemplateTags(ThtmlForm& help)
+{
+    help.showHtml(QStringLiteral("Теги шаблонов"), TemplateTagsHtml());
+}
