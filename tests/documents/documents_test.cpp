@@ -346,6 +346,35 @@ TEST_F(DocumentsTest, WarrantyReceiptAndDeliveryContractGolden)
     expectGolden(PrintDeliveryContract(ctx, b), QStringLiteral("dogovor2"));
 }
 
+TEST_F(DocumentsTest, MissingTemplateIsOfferedForDownloadAndTheUserStartsAgain)
+{
+    DocumentContext ctx = context();
+    QStringList asked;
+    auto download = [&](const QString& name) {
+        asked << name;
+        return QString();
+    };
+    EXPECT_TRUE(EnsureTemplate(ctx, QStringLiteral("rko.docx"), download));
+    QFile::remove(home.filePath(QStringLiteral("shab/platved.docx")));
+    ui.answerQuestion(false);
+    EXPECT_FALSE(EnsureTemplate(ctx, QStringLiteral("platved.docx"), download));
+    EXPECT_TRUE(asked.isEmpty());
+    ui.answerQuestion(true);
+    EXPECT_FALSE(EnsureTemplate(ctx, QStringLiteral("platved.docx"), download));
+    EXPECT_EQ(asked, QStringList{QStringLiteral("platved.docx")});
+    EXPECT_TRUE(ui.log.contains(QStringLiteral("notify: Torv - Внимание! | Шаблон успешно загружен.")));
+    // The second invoice layout is offered only when it is there.
+    int shown = 0;
+    auto choose = [&]() -> std::optional<int> {
+        ++shown;
+        return 1;
+    };
+    EXPECT_EQ(InvoiceTemplate(session.ProgramFolder, QStringLiteral("shetfactura.docx"), choose), QStringLiteral("shetfactura_2.docx"));
+    QFile::remove(home.filePath(QStringLiteral("shab/shetfactura_2.docx")));
+    EXPECT_EQ(InvoiceTemplate(session.ProgramFolder, QStringLiteral("shetfactura.docx"), choose), QStringLiteral("shetfactura.docx"));
+    EXPECT_EQ(shown, 1);
+}
+
 TEST(TemplateLint, EveryShippedTemplateMatchesItsContract)
 {
     for (const TemplateInfo& t : ProgramTemplates()) {
