@@ -560,3 +560,30 @@ QString InvoiceTemplate(const QString& programFolder, const QString& mainName,
         return {};
     return *picked == 1 ? second : mainName;
 }
+
+QString PrintPriceRegister(DocumentContext& ctx, const QString& waybillNumber, const QDate& waybillDate,
+                           const QList<PriceRegisterLine>& all)
+{
+    QList<PriceRegisterLine> lines;
+    for (const PriceRegisterLine& l : all) {
+        if (!l.naim.trimmed().isEmpty())
+            lines.append(l);
+    }
+    const TKlientINFO own = ClientRequisites(ctx.db, 1);
+    return ProduceDocument(ctx, QStringLiteral("RRC.docx"), waybillNumber, [&](DocxDocument& doc) {
+        doc.replaceTags({{QStringLiteral("{inicial}"), own.finic},
+                         {QStringLiteral("{fio}"), own.fio},
+                         {QStringLiteral("{nom}"), waybillNumber},
+                         {QStringLiteral("{date}"), waybillDate.toString(QStringLiteral("dd.MM.yyyy"))},
+                         {QStringLiteral("{rekviz_org}"), own.organiz}});
+        CheckTable(doc, QStringLiteral("RRC.docx"), 1, 2);
+        DocxTable t = doc.table(1);
+        FillRows(t, 2, int(lines.size()), [&](int r, int i) {
+            const PriceRegisterLine& l = lines.at(i);
+            const QString cells[14] = {l.number, l.naim, DocTexts::Unit, l.qty, l.cost, l.markupPct, l.markupSum,
+                                       l.vatPaid, l.vatRate, l.vatOut, l.retail, l.retail, l.serial, l.waybill};
+            for (int c = 0; c < 14; ++c)
+                t.setCell(r, c + 1, cells[c]);
+        });
+    });
+}

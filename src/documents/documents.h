@@ -70,3 +70,22 @@ bool EnsureTemplate(DocumentContext& ctx, const QString& templateName,
 // 1 second, nullopt closed) decides; without it the main layout is used. Empty: print nothing.
 QString InvoiceTemplate(const QString& programFolder, const QString& mainName,
                         const std::function<std::optional<int>()>& choose);
+
+// One line of the retail-price register grid of the "РРЦ" tab, cells as the grid shows them.
+struct PriceRegisterLine {
+    QString number;   // "№"
+    QString naim;
+    QString serial;
+    QString waybill;  // "№ накладной"
+    QString qty;
+    QString cost;     // "Стоимость"
+    QString vatPaid;  // "Упл. НДС"
+    QString vatRate;  // the line's rate in the waybill entry grid
+    QString vatOut;   // "Исход.НДС"
+    QString markupPct;
+    QString markupSum;
+    QString retail;   // "Розн Цена"
+};
+// Retail price register of a waybill: lines without a name are left out.
+QString PrintPriceRegister(DocumentContext& ctx, const QString& waybillNumber, const QDate& waybillDate,
+                           const QList<PriceRegisterLine>& lines);

@@ -375,6 +375,18 @@ TEST_F(DocumentsTest, MissingTemplateIsOfferedForDownloadAndTheUserStartsAgain)
     EXPECT_EQ(shown, 1);
 }
 
+TEST_F(DocumentsTest, PriceRegisterGolden)
+{
+    DocumentContext ctx = context();
+    const QList<PriceRegisterLine> lines = {
+        {QStringLiteral("1"), QStringLiteral("Чайник & <кружка>"), QStringLiteral("SN 7"), QStringLiteral("ТН 0123456"),
+         QStringLiteral("2"), QStringLiteral("30,00"), QStringLiteral("6,00"), QStringLiteral("20"), QStringLiteral("7,20"),
+         QStringLiteral("20"), QStringLiteral("6,00"), QStringLiteral("43,20")},
+        {QStringLiteral("2"), QStringLiteral(""), {}, {}, {}, {}, {}, {}, {}, {}, {}, {}},
+    };
+    expectGolden(PrintPriceRegister(ctx, QStringLiteral("ТН 0123456"), QDate(2024, 5, 3), lines), QStringLiteral("rrc"));
+}
+
 TEST(TemplateLint, EveryShippedTemplateMatchesItsContract)
 {
     for (const TemplateInfo& t : ProgramTemplates()) {
