@@ -4,7 +4,7 @@
 #include "core/session.h"
 #include "db/backup.h"
 #include "db/backup_texts.h"
-#include "db/ctl_backup.h"
+#include "app/ctl_backup.h"
 #include "db/schema.h"
 #include "shell/rights.h"
 #include "version.h"

@@ -4,7 +4,7 @@
 #include "core/password.h"
 #include "core/session.h"
 #include "db/creation.h"
-#include "db/ctl_db.h"
+#include "app/ctl_db.h"
 #include "db/texts.h"
 #include "db/upgrade.h"
 #include "version.h"

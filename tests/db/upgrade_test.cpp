@@ -1,7 +1,7 @@
 #include "support/db_fixture.h"
 #include "support/scripted_interaction.h"
 
-#include "db/ctl_db.h"
+#include "app/ctl_db.h"
 #include "db/schema.h"
 #include "db/texts.h"
 #include "db/upgrade.h"
