@@ -4,7 +4,7 @@
 #include "core/log.h"
 #include "core/session.h"
 #include "db/backup_texts.h"
-#include "shell/rights.h"
+#include "core/rights.h"
 
 #include <QCoreApplication>
 #include <QDateTime>

@@ -5,7 +5,7 @@
 #include "core/password.h"
 #include "db/connection.h"
 #include "db/lookups.h"
-#include "shell/rights.h"
+#include "core/rights.h"
 #include "shell/users_texts.h"
 
 #include <QSqlQuery>

@@ -6,7 +6,7 @@
 #include "db/backup_texts.h"
 #include "app/ctl_backup.h"
 #include "db/schema.h"
-#include "shell/rights.h"
+#include "core/rights.h"
 #include "version.h"
 
 #include <QCoreApplication>

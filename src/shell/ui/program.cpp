@@ -1,6 +1,6 @@
 #include "shell/ui/program.h"
 
-#include "core/clock.h"
+#include "db/server_clock.h"
 #include "core/log.h"
 #include "counterparties/discount_cards.h"
 #include "counterparties/ui/card_window.h"
