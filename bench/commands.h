@@ -21,6 +21,6 @@ struct RunOptions {
     QString output;   // markdown file for the table; empty = none
 };
 
-// Measures every operation, each in its own process, compares the lists with the mariadb
-// client and prints the table. Returns the exit code.
+// Measures every operation, each in its own process, compares each list with its one
+// minimal query timed alone and prints the table. Returns the exit code.
 int RunCommand(const RunOptions& options);

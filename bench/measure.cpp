@@ -10,7 +10,8 @@
 #include <QFile>
 #include <QProcess>
 #include <QSaveFile>
-#include <QStandardPaths>
+#include <QSqlQuery>
+#include <QSqlRecord>
 #include <QTextStream>
 #include <QThread>
 #include <algorithm>
@@ -74,7 +75,7 @@ struct Measured {
     int rows = -1;
     QString sql;
     QString failure;
-    std::vector<double> clientMs;
+    std::vector<double> queryMs;
 };
 
 // Runs the operation in a process of its own, so that its peak memory is its own.
@@ -113,26 +114,20 @@ Measured MeasureInChild(const BenchOperation& op, const QString& folder, int rep
     return m;
 }
 
-// The same list read by one query through the mariadb client, client start-up included.
-std::vector<double> TimeClient(const QString& folder, const QString& sql, int repeat)
+// The same list read by its one minimal query on a connection of the harness, through
+// the driver the program uses, every row fetched: the query alone. (Timing it with the
+// mariadb client would add the client's own start, some 7 ms, and flatter short lists.)
+std::vector<double> TimeQuery(Database& db, const QString& sql, int repeat)
 {
     std::vector<double> times;
-    QString tool = QStandardPaths::findExecutable(QStringLiteral("mariadb"));
-    if (tool.isEmpty())
-        tool = QStandardPaths::findExecutable(QStringLiteral("mysql"));
-    if (tool.isEmpty())
-        return times;
     for (int i = 0; i < repeat; ++i) {
-        QProcess p;
-        p.setStandardOutputFile(QProcess::nullDevice());
         QElapsedTimer t;
         t.start();
-        p.start(tool, {QStringLiteral("--defaults-file=") + BenchFiles::ClientOptionsFile(folder), QStringLiteral("--batch"),
-                       QStringLiteral("-e"), sql});
-        if (!p.waitForFinished(-1) || p.exitCode() != 0) {
-            err() << "mariadb: " << QString::fromUtf8(p.readAllStandardError()) << Qt::endl;
-            return {};
-        }
+        QSqlQuery q = db.exec(sql);
+        const int columns = q.record().count();
+        while (q.next())
+            for (int c = 0; c < columns; ++c)
+                q.value(c);
         times.push_back(t.nsecsElapsed() / 1e6);
     }
     return times;
@@ -244,8 +239,6 @@ int RunCommand(const RunOptions& options)
     QMap<QString, QString> generation;
     BenchFiles::ReadValues(BenchFiles::GenerationFile(options.folder), generation);
 
-    const std::vector<double> clientStart = TimeClient(options.folder, QStringLiteral("SELECT 1"), options.repeat);
-
     std::vector<Measured> results;
     const std::vector<BenchOperation> ops = BenchOperations();
     for (const BenchOperation& op : ops) {
@@ -260,8 +253,14 @@ int RunCommand(const RunOptions& options)
         const int repeat = op.heavy ? options.heavyRepeat : options.repeat;
         err() << "== " << op.title << " (" << op.key << ", " << repeat << " раз)" << Qt::endl;
         Measured m = MeasureInChild(op, options.folder, repeat);
-        if (m.failure.isEmpty() && !m.sql.isEmpty())
-            m.clientMs = TimeClient(options.folder, m.sql, repeat);
+        if (m.failure.isEmpty() && !m.sql.isEmpty()) {
+            try {
+                auto db = Database::open(settings);
+                m.queryMs = TimeQuery(*db, m.sql, repeat);
+            } catch (const DbError& e) {
+                err() << "   запрос для сравнения: " << e.text() << Qt::endl;
+            }
+        }
         if (!m.failure.isEmpty())
             err() << "   ОШИБКА: " << m.failure << Qt::endl;
         else
@@ -270,7 +269,7 @@ int RunCommand(const RunOptions& options)
     }
 
     QStringList table;
-    table << QStringLiteral("| Операция | Медиана, мс | Разброс, мс | Запросов | Пик памяти, МиБ | Строк | `mariadb`, мс | Отношение |")
+    table << QStringLiteral("| Операция | Медиана, мс | Разброс, мс | Запросов | Пик памяти, МиБ | Строк | Запрос, мс | Отношение |")
           << QStringLiteral("|---|---:|---:|---:|---:|---:|---:|---:|");
     bool failed = false;
     for (const Measured& m : results) {
@@ -286,10 +285,11 @@ int RunCommand(const RunOptions& options)
         const auto [lo, hi] = std::minmax_element(m.ms.begin(), m.ms.end());
         const double median = Median(m.ms);
         QString client, ratio;
-        if (!m.clientMs.empty()) {
-            const double c = Median(m.clientMs);
+        if (!m.queryMs.empty()) {
+            const double c = Median(m.queryMs);
             client = Ms(c);
-            ratio = QString::number(median / c, 'f', 2);
+            if (c > 0)
+                ratio = QString::number(median / c, 'f', 2);
         }
         table << QStringLiteral("| %1 | %2 | %3–%4 | %5 | %6 (%7) | %8 | %9 | %10 |")
                      .arg(m.op->title, Ms(median), Ms(*lo), Ms(*hi), QString::number(Median(m.statements), 'f', 0))
@@ -311,8 +311,6 @@ int RunCommand(const RunOptions& options)
                     generation.value(QStringLiteral("last_day"), QStringLiteral("?")),
                     generation.value(QStringLiteral("seconds"), QStringLiteral("?")))
         << QStringLiteral("- ") + dataLines.join(u' ')
-        << QStringLiteral("- Запуск клиента `mariadb` с запросом `SELECT 1`: %1 мс (входит в столбец «`mariadb`»).")
-               .arg(clientStart.empty() ? QStringLiteral("?") : Ms(Median(clientStart)))
         << QStringLiteral("- Повторов: %1, тяжёлых операций (обновление, копия, восстановление): %2.")
                .arg(options.repeat)
                .arg(options.heavyRepeat)
@@ -320,9 +318,10 @@ int RunCommand(const RunOptions& options)
         << QStringLiteral("Время — по часам, от вызова до возврата. «Запросов» — сколько запросов отправила программа за "
                           "один прогон по своему соединению (mariadb-dump и mariadb при копировании и восстановлении "
                           "не считаются). «Пик памяти» — наибольший резидентный размер процесса, который выполнял только "
-                          "эту операцию, а в скобках — тот же размер после подготовки, до первого прогона. «`mariadb`» — "
-                          "медиана времени, за которое клиент mariadb (с запуском самого клиента) читает тот же список "
-                          "одним запросом; «Отношение» — медиана программы, делённая на неё.");
+                          "эту операцию, а в скобках — тот же размер после подготовки, до первого прогона. «Запрос» — "
+                          "медиана времени, за которое тот же список читает один минимальный запрос по отдельному "
+                          "соединению через тот же драйвер (все строки выбраны; без запуска какого-либо клиента); "
+                          "«Отношение» — медиана программы, делённая на неё.");
     const QString text = doc.join(u'\n') + u'\n';
     out() << text;
     out().flush();

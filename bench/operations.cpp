@@ -8,7 +8,7 @@
 #include "counterparties/ui/client_list_model.h"
 #include "db/backup.h"
 #include "db/consistency.h"
-#include "db/generator.h"
+#include "generator/generator.h"
 #include "db/schema.h"
 #include "db/upgrade.h"
 #include "payroll/pay_year.h"

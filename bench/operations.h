@@ -24,8 +24,8 @@ struct OpContext {
 struct OpRun {
     quint64 statements = 0; // statements the program sent
     int rows = -1;          // rows of the list it read; -1 when it reads no list
-    // For a list: the one minimal query that reads the same rows, run through the
-    // mariadb client for comparison.
+    // For a list: the one minimal query that reads the same rows, timed alone on a
+    // connection of its own for comparison.
     QString comparisonSql;
     QString error;          // non-empty: the operation failed
 };

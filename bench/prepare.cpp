@@ -5,7 +5,7 @@
 #include "db/connection.h"
 #include "db/consistency.h"
 #include "db/creation.h"
-#include "db/generator.h"
+#include "generator/generator.h"
 #include "db/upgrade.h"
 #include "version.h"
 

@@ -1,6 +1,6 @@
 #include "waybill_operations.h"
 
-#include "core/clock.h"
+#include "db/server_clock.h"
 #include "core/session.h"
 #include "db/value_helpers.h"
 #include "warehouse/waybills.h"

@@ -1,9 +1,9 @@
 #include "core/program_folder.h"
 #include "db/backup.h"
-#include "db/ctl_backup.h"
-#include "db/ctl_db.h"
-#include "documents/ctl_documents.h"
-#include "payroll/ctl_payroll.h"
+#include "app/ctl_backup.h"
+#include "app/ctl_db.h"
+#include "app/ctl_documents.h"
+#include "app/ctl_payroll.h"
 #include "shell/settings.h"
 #include "version.h"
 

@@ -3,10 +3,8 @@
 #include <QDate>
 #include <QDateTime>
 
-class Database;
-
 // Today and now. Rules that must agree across workstations (the closed period)
-// take them from the database server.
+// take them from the database server (ServerClock, db/server_clock.h).
 class Clock {
 public:
     virtual ~Clock() = default;
@@ -19,17 +17,6 @@ class SystemClock : public Clock {
 public:
     QDate today() const override { return QDate::currentDate(); }
     QDateTime now() const override { return QDateTime::currentDateTime(); }
-};
-
-// CURDATE() and NOW() of the database server.
-class ServerClock : public Clock {
-public:
-    explicit ServerClock(Database& db) : db_(db) {}
-    QDate today() const override;
-    QDateTime now() const override;
-
-private:
-    Database& db_;
 };
 
 // A clock that stands still, for tests.

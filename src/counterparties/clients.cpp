@@ -5,7 +5,7 @@
 #include "counterparties/texts.h"
 #include "db/connection.h"
 #include "db/value_helpers.h"
-#include "shell/rights.h"
+#include "core/rights.h"
 
 #include <QSqlQuery>
 

@@ -4,7 +4,7 @@
 #include "core/log.h"
 #include "core/session.h"
 #include "db/backup_texts.h"
-#include "shell/rights.h"
+#include "core/rights.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -527,7 +527,7 @@ void report(Interaction& ui, const QString& programFolder, const QString& user, 
             const QString& text)
 {
     AppendLog(programFolder, user, operation, text);
-    ui.error(QStringLiteral("Ошибка"), text);
+    ui.error(BackupText::CaptionError, text);
 }
 
 } // namespace
@@ -809,7 +809,7 @@ bool DailyBackupOptionAllowed(const BackupSettings& s, Interaction& ui)
 {
     if (!DumpToolPath(s).isEmpty())
         return true;
-    ui.information(QStringLiteral("Внимание!"), BackupText::ToolMissing(QStringLiteral("mariadb-dump")));
+    ui.information(BackupText::CaptionAttention, BackupText::ToolMissing(QStringLiteral("mariadb-dump")));
     return false;
 }
 
@@ -820,7 +820,7 @@ bool RestoreCommandAllowed(const Session& session, const BackupSettings& s, Inte
         return false;
     }
     if (ClientToolPath(s).isEmpty()) {
-        ui.information(QStringLiteral("Внимание!"), BackupText::ToolMissing(QStringLiteral("mariadb")));
+        ui.information(BackupText::CaptionAttention, BackupText::ToolMissing(QStringLiteral("mariadb")));
         return false;
     }
     return true;

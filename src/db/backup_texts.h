@@ -5,6 +5,8 @@
 // Texts of saving and restoring the database.
 namespace BackupText {
 
+inline const QString CaptionError = QStringLiteral("Ошибка");
+inline const QString CaptionAttention = QStringLiteral("Внимание!");
 inline const QString CommandBackup = QStringLiteral("Сохранить базу (backup)");
 inline const QString CommandRestore = QStringLiteral("Восстановить базу");
 inline const QString DailyOption = QStringLiteral("Делать резервную копию базы каждый день");

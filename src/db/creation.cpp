@@ -7,7 +7,7 @@
 #include "db/schema.h"
 #include "db/texts.h"
 #include "db/upgrade.h"
-#include "shell/rights.h"
+#include "core/rights.h"
 
 #include <QRandomGenerator>
 #include <QRegularExpression>

@@ -5,7 +5,7 @@
 #include "core/session.h"
 #include "db/connection.h"
 #include "db/texts.h"
-#include "shell/rights.h"
+#include "core/rights.h"
 
 #include <QRegularExpression>
 #include <QStringList>

@@ -45,19 +45,22 @@ private:
 };
 
 // Two workstations started together with a new build must not both run the ladder:
-// the second would find columns half added by the first. A named lock of the server
-// lets one work and the other wait and then find the version already stamped.
+// the second would find columns half added by the first. The lock is the row 'upgrade' of
+// the lock table, read FOR UPDATE by a second connection that keeps its transaction open
+// while the steps run (each DDL statement commits the transaction of the connection that
+// sends it). A lost connection ends the transaction and frees the row. A named lock of the
+// server (GET_LOCK) would not do: a cluster's other nodes never see it.
 class UpgradeLock {
 public:
     explicit UpgradeLock(Database& db) : db_(db) {}
     ~UpgradeLock()
     {
-        if (!held_)
+        if (!holder_)
             return;
         try {
-            db_.exec(QStringLiteral("SELECT RELEASE_LOCK(%1)").arg(kName));
+            holder_->rollback();
         } catch (const DbError&) {
-            // A lost connection releases the lock on the server.
+            // A lost connection releases the row on the server.
         }
     }
     UpgradeLock(const UpgradeLock&) = delete;
@@ -65,14 +68,35 @@ public:
 
     bool acquire(int timeoutSeconds)
     {
-        held_ = db_.scalar(QStringLiteral("SELECT GET_LOCK(%1, ?)").arg(kName), {timeoutSeconds}).toInt() == 1;
-        return held_;
+        db_.exec(LockTableStatement());
+        // A plain read: inserting over a row another connection holds would wait for it.
+        if (db_.scalar(QStringLiteral("SELECT COUNT(*) FROM torv_locks WHERE name='upgrade'")).toInt() == 0) {
+            try {
+                db_.exec(QStringLiteral("INSERT INTO torv_locks (name) VALUES ('upgrade')"));
+            } catch (const DbError& e) {
+                if (e.nativeCode() != kDuplicateKey) // the other workstation inserted it first
+                    throw;
+            }
+        }
+        std::unique_ptr<Database> holder = Database::open(db_.settings());
+        holder->exec(QStringLiteral("SET SESSION innodb_lock_wait_timeout=%1").arg(qMax(1, timeoutSeconds)));
+        holder->begin();
+        try {
+            holder->exec(QStringLiteral("SELECT name FROM torv_locks WHERE name='upgrade' FOR UPDATE"));
+        } catch (const DbError& e) {
+            if (e.nativeCode() == kLockWaitTimeout)
+                return false;
+            throw;
+        }
+        holder_ = std::move(holder);
+        return true;
     }
 
 private:
-    static constexpr const char* kName = "LEFT(CONCAT('torv-upgrade:', DATABASE()), 64)";
+    static constexpr int kDuplicateKey = 1062;
+    static constexpr int kLockWaitTimeout = 1205;
     Database& db_;
-    bool held_ = false;
+    std::unique_ptr<Database> holder_;
 };
 
 void StampVersion(Database& db, int version)
@@ -115,6 +139,12 @@ UpgradeResult NewerDatabase(UpgradeResult result, Interaction& ui, const Upgrade
 }
 
 } // namespace
+
+QString LockTableStatement()
+{
+    return QStringLiteral("CREATE TABLE IF NOT EXISTS `torv_locks` (`name` varchar(64) NOT NULL, PRIMARY KEY(`name`)) "
+                          "ENGINE=InnoDB DEFAULT CHARSET=utf8mb4;");
+}
 
 int StoredSchemaVersion(Database& db)
 {

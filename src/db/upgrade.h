@@ -100,6 +100,10 @@ const QList<UpgradeStep>& UpgradeSteps();
 // Steps from this version on extend the inherited ladder; they also run on a new database.
 inline constexpr int kFirstOwnUpgradeStep = 386;
 
+// The table of named locks: one row per lock, read FOR UPDATE by whoever holds it. The
+// upgrade makes it before its first step (an old database lacks it); a step makes it too.
+QString LockTableStatement();
+
 // Runs one step's actions in order; throws DbError from the first failing statement.
 void RunUpgradeStep(const UpgradeStep& step, UpgradeContext& context);
 

@@ -293,6 +293,11 @@ const QList<UpgradeStep>& UpgradeSteps()
         {393,
          {R(DbText::StepDuplicateDatedSettings, RemoveDuplicateDatedSettings),
           S("ALTER TABLE settings ADD UNIQUE INDEX `uq_param_sdate` (`param`,`sdate`);")}},
+        // Every table gets a primary key (a replicated cluster needs one); the basket lines'
+        // goes after the columns they always had, so that inserts naming them keep working.
+        {394, {S("ALTER TABLE korzina ADD id INT NOT NULL AUTO_INCREMENT PRIMARY KEY;")}},
+        // The row the upgrade locks: a named server lock does not reach the other nodes.
+        {395, {UpgradeAction{LockTableStatement(), {}, {}}}},
     };
     return steps;
 }

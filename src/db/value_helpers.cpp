@@ -182,17 +182,6 @@ Amount RoundCurrency(const Amount& x, int n)
     return x.roundedHalfEven(-n);
 }
 
-int QuarterOf(const QDate& date)
-{
-    return date.isValid() ? (date.month() - 1) / 3 + 1 : 0;
-}
-
-bool IsCurrentQuarter(const QDate& date, const QDate& today)
-{
-    return date.isValid() && today.isValid() && date.year() == today.year()
-        && QuarterOf(date) == QuarterOf(today);
-}
-
 QString PickListItem(qint64 id, const QString& name)
 {
     return QString::number(id) + QStringLiteral(" - ") + name;

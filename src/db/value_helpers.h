@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/amount.h"
+#include "core/quarter.h"
 
 #include <QDate>
 #include <QList>
@@ -62,12 +63,7 @@ Amount RoundHalfUp(const Amount& x, int n);
 // Halves to the even neighbour: RoundCurrency(0.125, -2) = 0.12. Same range of n.
 Amount RoundCurrency(const Amount& x, int n);
 
-// --- dates ---
-
-// 1..4; 0 for an invalid date.
-int QuarterOf(const QDate& date);
-// Whether the date lies in the quarter of `today` (the server's date, from the clock).
-bool IsCurrentQuarter(const QDate& date, const QDate& today);
+// --- dates: QuarterOf, IsCurrentQuarter (core/quarter.h) ---
 
 // --- pick lists: items read "id - name" ---
 

@@ -14,7 +14,7 @@
 #include "documents/document_output.h"
 #include "documents/docx.h"
 #include "documents/in_word.h"
-#include "shell/rights.h"
+#include "core/rights.h"
 #include "update/template_set.h"
 
 #include <QFileInfo>

@@ -7,7 +7,7 @@
 #include "db/value_helpers.h"
 #include "payroll/texts.h"
 #include "shell/grid_clipboard.h"
-#include "shell/rights.h"
+#include "core/rights.h"
 
 #include <QSqlQuery>
 #include <map>

@@ -2,6 +2,7 @@
 
 #include "core/interaction.h"
 #include "core/password.h"
+#include "shell/texts.h"
 
 #include <QSqlQuery>
 
@@ -27,7 +28,7 @@ LoginResult LoginAttempt(Session& session, std::unique_ptr<Database>& connection
             connection = Database::open(settings);
         } catch (const DbError&) {
             connection.reset();
-            ui.error(QStringLiteral("Ошибка"), LoginText::ConnectFailed);
+            ui.error(ShellText::CaptionError, LoginText::ConnectFailed);
             result.outcome = LoginOutcome::ConnectFailed;
             return result;
         }
@@ -37,7 +38,7 @@ LoginResult LoginAttempt(Session& session, std::unique_ptr<Database>& connection
     QSqlQuery q = db.exec(QStringLiteral("SELECT id, name, pass, usergroup, status FROM users WHERE login=? ORDER BY id LIMIT 1"),
                           {input.login.trimmed()});
     if (!q.next()) {
-        ui.error(QStringLiteral("Ошибка"), LoginText::BadCredentials);
+        ui.error(ShellText::CaptionError, LoginText::BadCredentials);
         result.outcome = LoginOutcome::BadCredentials;
         return result;
     }
@@ -56,7 +57,7 @@ LoginResult LoginAttempt(Session& session, std::unique_ptr<Database>& connection
         legacy = matches;
     }
     if (!matches) {
-        ui.error(QStringLiteral("Ошибка"), LoginText::BadCredentials);
+        ui.error(ShellText::CaptionError, LoginText::BadCredentials);
         result.outcome = LoginOutcome::BadCredentials;
         return result;
     }
@@ -65,7 +66,7 @@ LoginResult LoginAttempt(Session& session, std::unique_ptr<Database>& connection
         return result;
     }
     if (!status.isNull() && status.toInt() == 0 && group >= GroupChief) {
-        ui.error(QStringLiteral("Ошибка"), LoginText::Dismissed);
+        ui.error(ShellText::CaptionError, LoginText::Dismissed);
         result.outcome = LoginOutcome::Dismissed;
         return result;
     }
@@ -122,7 +123,7 @@ LoginLoopResult LoginLoop(Session& session, std::unique_ptr<Database>& connectio
             r = LoginAttempt(session, connection, settings, *input, automatic, ui);
         } catch (const DbError& e) {
             connection.reset();
-            ui.error(QStringLiteral("Ошибка"), e.text());
+            ui.error(ShellText::CaptionError, e.text());
             r.outcome = LoginOutcome::ConnectFailed;
         }
         if (r.outcome == LoginOutcome::Success) {

@@ -2,6 +2,12 @@
 
 #include <QString>
 
+// Captions of the shell's message boxes.
+namespace ShellText {
+inline const QString CaptionError = QStringLiteral("Ошибка");
+inline const QString CaptionAttention = QStringLiteral("Внимание!");
+} // namespace ShellText
+
 // Texts of the workstation's settings: the options file, its line files and the
 // checks of the values typed on the options pages.
 namespace SettingsText {

@@ -5,8 +5,9 @@
 #include "core/password.h"
 #include "db/connection.h"
 #include "db/lookups.h"
-#include "shell/rights.h"
+#include "core/rights.h"
 #include "shell/users_texts.h"
+#include "shell/texts.h"
 
 #include <QSqlQuery>
 #include <algorithm>
@@ -238,7 +239,7 @@ UsersEditor::UsersEditor(Database& db, const Session& session, Interaction& ui) 
 bool UsersEditor::fail(const QString& operation, const QString& text)
 {
     AppendLog(session_.ProgramFolder, session_.CurrentUserName, operation, text);
-    ui_.error(QStringLiteral("Ошибка"), text);
+    ui_.error(ShellText::CaptionError, text);
     return false;
 }
 

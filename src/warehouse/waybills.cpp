@@ -8,7 +8,7 @@
 #include "db/value_helpers.h"
 #include "documents/eschf_number.h"
 #include "documents/money_text.h"
-#include "shell/rights.h"
+#include "core/rights.h"
 #include "shell/settings.h"
 #include "warehouse/texts.h"
 #include "warehouse/waybill_returns.h"

@@ -1,7 +1,7 @@
 #include "support/db_fixture.h"
 
 #include "db/consistency.h"
-#include "db/generator.h"
+#include "generator/generator.h"
 
 #include <QSqlQuery>
 #include <algorithm>

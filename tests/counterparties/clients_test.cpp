@@ -1,7 +1,7 @@
 #include "counterparties/clients.h"
 #include "counterparties/texts.h"
 #include "core/session.h"
-#include "shell/rights.h"
+#include "core/rights.h"
 #include "support/db_fixture.h"
 #include "support/scripted_interaction.h"
 

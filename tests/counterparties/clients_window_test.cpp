@@ -5,7 +5,7 @@
 #include "counterparties/ui/card_window.h"
 #include "counterparties/ui/client_list_model.h"
 #include "counterparties/ui/clients_window.h"
-#include "shell/rights.h"
+#include "core/rights.h"
 #include "shell/ui/list_window.h"
 #include "support/db_fixture.h"
 #include "support/scripted_interaction.h"

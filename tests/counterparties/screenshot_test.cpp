@@ -1,4 +1,4 @@
-#include "core/clock.h"
+#include "db/server_clock.h"
 #include "core/session.h"
 #include "counterparties/discount_cards.h"
 #include "counterparties/ui/card_window.h"

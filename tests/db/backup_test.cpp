@@ -4,9 +4,9 @@
 #include "core/session.h"
 #include "db/backup.h"
 #include "db/backup_texts.h"
-#include "db/ctl_backup.h"
+#include "app/ctl_backup.h"
 #include "db/schema.h"
-#include "shell/rights.h"
+#include "core/rights.h"
 #include "version.h"
 
 #include <QCoreApplication>

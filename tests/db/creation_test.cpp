@@ -4,7 +4,7 @@
 #include "core/password.h"
 #include "core/session.h"
 #include "db/creation.h"
-#include "db/ctl_db.h"
+#include "app/ctl_db.h"
 #include "db/texts.h"
 #include "db/upgrade.h"
 #include "version.h"
@@ -92,7 +92,7 @@ TEST_F(CreationTest, CreatesADatabaseTheNewAccountCanUseAndNothingMore)
               QStringLiteral("utf8mb4"));
     EXPECT_TRUE(IndexExists(*db, QStringLiteral("users"), {QStringLiteral("login")}, true));
     EXPECT_TRUE(IndexExists(*db, QStringLiteral("access_sklad"), {QStringLiteral("id_users"), QStringLiteral("id_skladname")}, true));
-    EXPECT_EQ(db->scalar(QStringLiteral("SELECT COUNT(*) FROM information_schema.TABLES WHERE TABLE_SCHEMA=DATABASE()")).toInt(), 31);
+    EXPECT_EQ(db->scalar(QStringLiteral("SELECT COUNT(*) FROM information_schema.TABLES WHERE TABLE_SCHEMA=DATABASE()")).toInt(), 32); // with the lock table
 
     // Rights on its own database only, without the grant option.
     QStringList grants;

@@ -2,6 +2,7 @@
 
 #include "core/clock.h"
 #include "db/lookups.h"
+#include "db/server_clock.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include "core/session.h"
 #include "db/maintenance.h"
 #include "db/texts.h"
-#include "shell/rights.h"
+#include "core/rights.h"
 
 #include <QSqlQuery>
 

@@ -53,6 +53,7 @@ korzina|kolvo|decimal(7,3)|NO|<none>
 korzina|cena|decimal(10,2)|NO|<none>
 korzina|nds|decimal(4,2)|NO|0.00
 korzina|garant|varchar(10)|YES|NULL
+korzina|id|int(11)|NO|<none>
 korzsp|id|int(11)|NO|<none>
 korzsp|name|varchar(255)|NO|<none>
 korzsp|date|date|NO|<none>
@@ -237,7 +238,7 @@ TEST_F(SchemaTest, ColumnsMatchTheReferenceInOrderTypeNullabilityAndDefault)
     }
     const QStringList expected = QString::fromUtf8(kExpectedColumns).split(u'\n', Qt::SkipEmptyParts);
     EXPECT_EQ(actual, expected);
-    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM information_schema.TABLES WHERE TABLE_SCHEMA=DATABASE()")).toInt(), 31);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM information_schema.TABLES WHERE TABLE_SCHEMA=DATABASE()")).toInt(), 32);
 }
 
 TEST_F(SchemaTest, TablesAreInnoDbUtf8mb4WithTheirKeysAndIndexes)
@@ -258,9 +259,10 @@ TEST_F(SchemaTest, TablesAreInnoDbUtf8mb4WithTheirKeysAndIndexes)
     for (const QString& table : SchemaTables()) {
         if (table == QLatin1String("sklad"))
             expectedKeys << QStringLiteral("sklad.id_ttn");
-        else if (table != QLatin1String("korzina"))
+        else
             expectedKeys << table + QStringLiteral(".id");
     }
+    expectedKeys << QStringLiteral("torv_locks.name");
     expectedKeys.sort();
     EXPECT_EQ(keys, expectedKeys);
 

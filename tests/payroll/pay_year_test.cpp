@@ -2,7 +2,7 @@
 #include "db/connection.h"
 #include "db/texts.h"
 #include "db/upgrade.h"
-#include "payroll/ctl_payroll.h"
+#include "app/ctl_payroll.h"
 #include "payroll/pay_rates.h"
 #include "payroll/pay_year.h"
 #include "payroll/texts.h"

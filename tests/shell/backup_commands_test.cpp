@@ -6,7 +6,7 @@
 #include "db/backup.h"
 #include "db/backup_texts.h"
 #include "db/schema.h"
-#include "shell/rights.h"
+#include "core/rights.h"
 #include "shell/ui/application.h"
 #include "shell/ui/backup_commands.h"
 #include "shell/ui/list_window.h"

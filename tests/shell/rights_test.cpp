@@ -1,7 +1,8 @@
 #include "support/db_fixture.h"
 
 #include "core/clock.h"
-#include "shell/rights.h"
+#include "db/server_clock.h"
+#include "core/rights.h"
 
 namespace {
 

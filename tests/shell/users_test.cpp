@@ -2,7 +2,7 @@
 #include "support/scripted_interaction.h"
 
 #include "core/password.h"
-#include "shell/rights.h"
+#include "core/rights.h"
 #include "shell/users.h"
 #include "shell/users_texts.h"
 

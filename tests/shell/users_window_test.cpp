@@ -5,7 +5,7 @@
 #include "print_qstring.h"
 
 #include "core/password.h"
-#include "shell/rights.h"
+#include "core/rights.h"
 #include "shell/ui/application.h"
 #include "shell/ui/main_window.h"
 #include "shell/ui/users_window.h"

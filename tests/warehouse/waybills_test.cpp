@@ -1,7 +1,7 @@
 #include "core/clock.h"
 #include "core/session.h"
 #include "documents/eschf_number.h"
-#include "shell/rights.h"
+#include "core/rights.h"
 #include "shell/settings.h"
 #include "shell/print_qstring.h"
 #include "support/db_fixture.h"

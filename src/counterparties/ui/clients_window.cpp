@@ -9,7 +9,7 @@
 #include "counterparties/texts.h"
 #include "counterparties/ui/client_list_model.h"
 #include "db/connection.h"
-#include "shell/rights.h"
+#include "core/rights.h"
 #include "shell/ui/list_window.h"
 
 #include <QAction>

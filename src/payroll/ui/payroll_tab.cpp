@@ -2,7 +2,7 @@
 
 #include "ui_payroll_tab.h"
 
-#include "core/clock.h"
+#include "db/server_clock.h"
 #include "core/interaction.h"
 #include "core/log.h"
 #include "core/session.h"

@@ -12,6 +12,7 @@
 #include "shell/ui/splash.h"
 #include "shell/ui/wait_window.h"
 #include "version.h"
+#include "shell/texts.h"
 
 #include <QAction>
 #include <QCursor>
@@ -141,7 +142,7 @@ bool TorvShell::start()
         if (firstRunSetup)
             firstRunSetup();
         else
-            ui_->error(QStringLiteral("Ошибка"), LoginText::ConnectFailed + error);
+            ui_->error(ShellText::CaptionError, LoginText::ConnectFailed + error);
         return false;
     }
     session_.DbConnection = connection_.get();
@@ -189,13 +190,13 @@ bool TorvShell::loginLoop()
             }
             const QString problem = NewPasswordProblem(a.input);
             if (!problem.isEmpty()) {
-                ui_->information(QStringLiteral("Внимание!"), problem);
+                ui_->information(ShellText::CaptionAttention, problem);
                 continue;
             }
             try {
                 SetUserPassword(*connection_, session_.CurrentUserId, a.input);
             } catch (const DbError& e) {
-                ui_->error(QStringLiteral("Ошибка"), e.text());
+                ui_->error(ShellText::CaptionError, e.text());
                 ClearSessionUser(session_);
                 return false;
             }

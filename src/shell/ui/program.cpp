@@ -1,6 +1,6 @@
 #include "shell/ui/program.h"
 
-#include "core/clock.h"
+#include "db/server_clock.h"
 #include "core/log.h"
 #include "counterparties/discount_cards.h"
 #include "counterparties/ui/card_window.h"
@@ -31,6 +31,7 @@
 #include "shell/ui/application.h"
 #include "shell/ui/main_window.h"
 #include "shell/ui/qt_interaction.h"
+#include "shell/texts.h"
 
 #include <QApplication>
 #include <QLayout>
@@ -302,7 +303,7 @@ int RunTorv(int argc, char** argv)
                     AppendLog(folder.folder, QString(), QStringLiteral("проверка таблиц"),
                               QStringLiteral("Переведены на InnoDB: ") + converted.join(QStringLiteral(", ")));
             } catch (const DbError& e) {
-                shell.interaction().error(QStringLiteral("Ошибка"), e.text());
+                shell.interaction().error(ShellText::CaptionError, e.text());
             }
         }
         if (r.outcome == UpgradeOutcome::NewerUpdated) {
@@ -319,7 +320,7 @@ int RunTorv(int argc, char** argv)
             settings.setText(SettingKey::AutoLoginUser, r.loginName);
         QString error;
         if (!settings.save(folder.folder, QDate::currentDate(), &error))
-            shell.interaction().error(QStringLiteral("Ошибка"), error);
+            shell.interaction().error(ShellText::CaptionError, error);
         return r.created;
     };
 

@@ -5,6 +5,7 @@
 
 #include "shell/ui/question_dialog.h"
 #include "shell/ui/wait_window.h"
+#include "shell/texts.h"
 
 #include <QApplication>
 #include <QInputDialog>
@@ -45,7 +46,7 @@ void QtInteraction::error(const QString& caption, const QString& text)
 {
     if (logger_)
         logger_(text);
-    QMessageBox::warning(parentWidget(), caption.isEmpty() ? QStringLiteral("Ошибка") : caption, lines(text));
+    QMessageBox::warning(parentWidget(), caption.isEmpty() ? ShellText::CaptionError : caption, lines(text));
 }
 
 bool QtInteraction::yesNo(const QString& caption, const QString& text)

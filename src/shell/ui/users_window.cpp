@@ -2,7 +2,7 @@
 
 #include "ui_users_window.h"
 
-#include "shell/rights.h"
+#include "core/rights.h"
 #include "shell/ui/application.h"
 #include "shell/ui/main_window.h"
 #include "shell/ui/qt_interaction.h"

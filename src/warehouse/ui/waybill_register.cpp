@@ -11,7 +11,7 @@
 #include "counterparties/ui/clients_window.h"
 #include "db/connection.h"
 #include "documents/ui/eschf_number_form.h"
-#include "shell/rights.h"
+#include "core/rights.h"
 #include "shell/settings.h"
 #include "warehouse/texts.h"
 #include "warehouse/ui/waybill_list_model.h"

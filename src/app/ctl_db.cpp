@@ -1,4 +1,4 @@
-#include "db/ctl_db.h"
+#include "app/ctl_db.h"
 
 #include "core/interaction.h"
 #include "db/creation.h"

@@ -1,6 +1,6 @@
-#include "payroll/ctl_payroll.h"
+#include "app/ctl_payroll.h"
 
-#include "core/clock.h"
+#include "db/server_clock.h"
 #include "db/connection.h"
 #include "payroll/pay_rates.h"
 #include "shell/settings.h"

@@ -1,5 +1,5 @@
 #include "db/connection.h"
-#include "db/generator.h"
+#include "generator/generator.h"
 #include "warehouse/waybill_returns.h"
 
 #include <QHash>

@@ -1,4 +1,4 @@
-#include "core/clock.h"
+#include "db/server_clock.h"
 
 #include "db/connection.h"
 

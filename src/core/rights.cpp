@@ -1,7 +1,7 @@
-#include "shell/rights.h"
+#include "core/rights.h"
 
 #include "core/clock.h"
-#include "db/value_helpers.h"
+#include "core/quarter.h"
 
 bool IsAdmin(const Session& s)
 {

@@ -1,4 +1,4 @@
-#include "db/generator_words.h"
+#include "generator/generator_words.h"
 
 std::uint64_t GeneratorRandom::next()
 {

@@ -1,4 +1,4 @@
-#include "db/ctl_backup.h"
+#include "app/ctl_backup.h"
 
 #include "core/interaction.h"
 #include "core/session.h"

@@ -1,11 +1,11 @@
-#include "db/generator.h"
+#include "generator/generator.h"
 // The generated payroll is computed by the program's own formula.
 #include "payroll/pay_calc.h"
 
 #include "core/password.h"
 #include "db/bulk_insert.h"
 #include "db/connection.h"
-#include "db/generator_words.h"
+#include "generator/generator_words.h"
 #include "db/value_helpers.h"
 
 #include <QScopeGuard>
