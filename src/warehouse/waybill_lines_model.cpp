@@ -196,7 +196,11 @@ QList<BadNumberCell> WaybillLinesModel::paste(int row, int column, const QString
     const QList<QStringList> lines = GridTextToCells(text);
     if (lines.isEmpty())
         return {};
-    row = std::clamp(row, 0, int(rows_.size()) - 1);
+    row = std::clamp(row, 0, int(rows_.size())); // just past the last row appends
+    // The id column takes nothing typed: a block narrower than the grid pasted there
+    // starts at the name.
+    if (column == LineId && lines.first().size() < LineColumnCount)
+        column = LineName;
     // Pasting leaves the id column alone: an id pasted from another waybill must not make
     // this row that line.
     QList<QStringList> grid = rows_;

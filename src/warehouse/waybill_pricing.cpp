@@ -182,3 +182,14 @@ std::int64_t StatedCostPercent(const Amount& stated, const Amount& computed)
     const Amount exact = Amount::fromRaw(narrow(divHalfEven(i128(stated.raw()) * 100 * S4, computed.raw())));
     return RoundCurrency(exact, 0).wholePart();
 }
+
+FitPreview PreviewFit(const Amount& s, const Amount& n, const Amount& wanted, const QString& tooLow)
+{
+    if (wanted.isZero() || wanted.isNegative())
+        return {QStringLiteral("-"), QString(), std::nullopt};
+    const Amount e = PurchaseWithVat(s, n);
+    const std::optional<MarkupPercent> fitted = FitMarkup(s, n, wanted);
+    if (wanted < e || !fitted)
+        return {tooLow, QStringLiteral("-"), std::nullopt};
+    return {fitted->toText(), (wanted - e).toText(2), fitted};
+}

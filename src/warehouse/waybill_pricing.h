@@ -91,3 +91,13 @@ Amount PurchaseWithVat(const Amount& s, const Amount& n);
 // Percent of the stated cost against the computed one, rounded to a whole number (ties to
 // even); the save accepts 90..110. `computed` must not be 0.
 std::int64_t StatedCostPercent(const Amount& stated, const Amount& computed);
+
+// What "Расценка товара" shows while a price is typed: the "Надбавка" field, the amount
+// field, and the percent to preview in the grid (none when the price does not fit).
+struct FitPreview {
+    QString markup;
+    QString amount;
+    std::optional<MarkupPercent> percent;
+};
+// `tooLow` is the window's text for a price below the purchase price with VAT.
+FitPreview PreviewFit(const Amount& s, const Amount& n, const Amount& wanted, const QString& tooLow);

@@ -121,7 +121,7 @@ TEST_F(WaybillEntryTest, PastedLinesOfAnotherWaybillBecomeNewLinesHere)
     WaybillLinesModel m;
     open(m, w);
     m.paste(0, 0, cells({QByteArray::number(a).constData(), "Гвозди", "", "", "3", "10", "20", "", "", "30", "", "", ""}));
-    ASSERT_TRUE(save(m, w, seller)) << ui.log.join(u'\n');
+    ASSERT_TRUE(save(m, w, seller)) << ui.log.join(u'\n').toStdString();
 
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT GROUP_CONCAT(CONCAT_WS('|',id,naim,kolvo,cena)) FROM ttn WHERE idsp=?"), {other}).toString(),
               otherBefore);
@@ -143,7 +143,7 @@ TEST_F(WaybillEntryTest, FailingWarehouseInsertChangesNothing)
     const int w = waybill("12");
     line(w, QStringLiteral("Старый"), "1");
     db().exec(QStringLiteral("CREATE TRIGGER no_sklad BEFORE INSERT ON sklad FOR EACH ROW "
-                             "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT='склад закрыт'"));
+                             "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT='warehouse closed'"));
     WaybillLinesModel m;
     open(m, w);
     m.setCell(0, LineName, QStringLiteral("Старый переименован"));
@@ -153,7 +153,7 @@ TEST_F(WaybillEntryTest, FailingWarehouseInsertChangesNothing)
     db().exec(QStringLiteral("DROP TRIGGER no_sklad"));
     EXPECT_FALSE(saved);
     EXPECT_EQ(checksums(), before);
-    EXPECT_TRUE(ui.messages().last().contains(QStringLiteral("склад закрыт"))) << ui.log.join(u'\n');
+    EXPECT_TRUE(ui.messages().last().contains(QStringLiteral("warehouse closed"))) << ui.log.join(u'\n').toStdString();
     EXPECT_EQ(m.cell(0, LineName), QStringLiteral("Старый переименован")); // the grid keeps its edits
     EXPECT_EQ(m.lineCount(), 2);
 }
@@ -166,7 +166,7 @@ TEST_F(WaybillEntryTest, StaleOrDeletedWaybillIsRefused)
     open(a, w);
     open(b, w);
     a.setCell(0, LineQuantity, QStringLiteral("2"));
-    ASSERT_TRUE(save(a, w, admin)) << ui.log.join(u'\n');
+    ASSERT_TRUE(save(a, w, admin)) << ui.log.join(u'\n').toStdString();
     b.setCell(0, LineName, QStringLiteral("Другое имя"));
     const QString before = checksums();
     EXPECT_FALSE(save(b, w, admin, QStringLiteral("12")));
@@ -208,12 +208,12 @@ TEST_F(WaybillEntryTest, QuantityNotBelowSoldAndReserved)
         WaybillLinesModel m;
         open(m, w);
         m.setCell(0, LineQuantity, QString::fromLatin1(c.quantity));
-        EXPECT_EQ(save(m, w, seller), c.saved) << ui.log.join(u'\n');
+        EXPECT_EQ(save(m, w, seller), c.saved) << ui.log.join(u'\n').toStdString();
         const QString kolvo = db().scalar(QStringLiteral("SELECT kolvo FROM ttn WHERE id=?"), {g}).toString();
         EXPECT_EQ(kolvo, c.saved ? QString::fromLatin1(c.quantity) + QStringLiteral(".000") : QStringLiteral("10.000"));
         if (!c.saved) {
             const QString text = ui.messages().last();
-            EXPECT_TRUE(text.contains(QStringLiteral("Товар")) && text.contains(QStringLiteral("(2)"))) << text;
+            EXPECT_TRUE(text.contains(QStringLiteral("Товар")) && text.contains(QStringLiteral("(2)"))) << text.toStdString();
         }
     }
 }
@@ -226,7 +226,7 @@ TEST_F(WaybillEntryTest, RaisedSoldOutLineIsInStockAgain)
     WaybillLinesModel m;
     open(m, w);
     m.setCell(0, LineQuantity, QStringLiteral("3"));
-    ASSERT_TRUE(save(m, w, seller, QStringLiteral("36"))) << ui.log.join(u'\n');
+    ASSERT_TRUE(save(m, w, seller, QStringLiteral("36"))) << ui.log.join(u'\n').toStdString();
     EXPECT_EQ(count(QStringLiteral("SELECT status FROM sklad WHERE id_ttn=?"), {g}), 0);
     // And back: the status follows the remainder whatever it was.
     db().exec(QStringLiteral("UPDATE sklad SET status=1 WHERE id_ttn=?"), {g});
@@ -252,7 +252,7 @@ TEST_F(WaybillEntryTest, TextsAndMarkupRoundTrip)
         m.setCell(r, LinePrice, QStringLiteral("10"));
     }
     m.setCell(0, LineMarkup, QStringLiteral("0,00001"));
-    ASSERT_TRUE(save(m, w, seller)) << ui.log.join(u'\n');
+    ASSERT_TRUE(save(m, w, seller)) << ui.log.join(u'\n').toStdString();
     QSqlQuery q = db().exec(QStringLiteral("SELECT naim, barcode, RoznNadb FROM ttn WHERE idsp=? ORDER BY id"), {w});
     ASSERT_TRUE(q.next());
     EXPECT_EQ(q.value(0).toString(), QStringLiteral("Товар"));
@@ -318,7 +318,7 @@ TEST_F(WaybillEntryTest, BadValuesAreRefusedBeforeAnyWrite)
         const QString before = checksums();
         EXPECT_FALSE(save(m, w, seller, QStringLiteral("12")));
         EXPECT_EQ(checksums(), before);
-        EXPECT_TRUE(ui.messages().last().contains(QString::fromUtf8(c.expected))) << ui.messages().last();
+        EXPECT_TRUE(ui.messages().last().contains(QString::fromUtf8(c.expected))) << ui.messages().last().toStdString();
     }
     WaybillLinesModel m;
     open(m, w);
@@ -384,5 +384,5 @@ TEST_F(WaybillEntryTest, DeleteLine)
     EXPECT_TRUE(DeleteWaybillLine({db(), seller, clock, ui}, w, m, 2));
     EXPECT_EQ(m.lineCount(), 2);
     // What is left saves: the deleted line no longer counts as changed elsewhere.
-    EXPECT_TRUE(save(m, w, admin, QStringLiteral("24"))) << ui.log.join(u'\n');
+    EXPECT_TRUE(save(m, w, admin, QStringLiteral("24"))) << ui.log.join(u'\n').toStdString();
 }
