@@ -64,7 +64,7 @@ WaybillEntryTab::WaybillEntryTab(Database& db, const Session& session, const Clo
     ui_->idEdit->hide();
     ui_->linesView->setModel(model_);
     ui_->linesView->verticalHeader()->setDefaultSectionSize(20);
-    ui_->linesView->horizontalHeader()->setDefaultSectionSize(80);
+    ui_->linesView->horizontalHeader()->setDefaultSectionSize(90);
     ui_->linesView->setColumnWidth(LineId, 50);
     ui_->linesView->setColumnWidth(LineName, 280);
     ui_->linesView->setStyleSheet(QStringLiteral("QTableView { selection-background-color: #87CEEB; selection-color: black; }"));
