@@ -15,6 +15,7 @@
 #include "shell/login.h"
 #include "version.h"
 #include "waybill_operations.h"
+#include "waybill_entry_operations.h"
 
 #include <QDir>
 #include <QFile>
@@ -321,6 +322,10 @@ std::vector<BenchOperation> BenchOperations()
     ops.push_back(Missing(QStringLiteral("movement_year"), QStringLiteral("Движение по складу за год")));
     ops.push_back(WaybillYearOperation());
     ops.push_back(WaybillDeleteOperation());
+    ops.push_back(WaybillEntryOpenOperation());
+    ops.push_back(WaybillEntrySaveNewOperation());
+    ops.push_back(WaybillEntrySaveUnchangedOperation());
+    ops.push_back(WaybillEntryPasteOperation());
     ops.push_back(Missing(QStringLiteral("baskets_year"), QStringLiteral("Корзины (счета) за год")));
     ops.push_back(Missing(QStringLiteral("statements_year"), QStringLiteral("Платёжки за год")));
     for (BenchOperation& op : DocumentOperations())

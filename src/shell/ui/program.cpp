@@ -7,6 +7,8 @@
 #include "counterparties/ui/clients_window.h"
 #include "documents/ui/eschf_number_form.h"
 #include "warehouse/ui/waybill_register.h"
+#include "warehouse/ui/waybill_entry_tab.h"
+#include "warehouse/ui/waybill_entry_wiring.h"
 #include "db/upgrade.h"
 #include "shell/first_run.h"
 #include "shell/line_files.h"
@@ -71,6 +73,7 @@ struct SessionWindows {
     std::unique_ptr<TUsersForm> users;
     std::unique_ptr<TESCHFnomForm> eschf;
     std::unique_ptr<TFSpisTTN> waybills;
+    std::unique_ptr<WaybillEntryTab> waybillEntry;
 };
 
 } // namespace
@@ -96,9 +99,12 @@ int RunTorv(int argc, char** argv)
     main->tabPage(TabNotes)->layout()->addWidget(notes);
     auto* payroll = new PayrollTab(settings, shell.session(), shell.interaction(), main, main->tabPage(TabPayroll));
     main->tabPage(TabPayroll)->layout()->addWidget(payroll);
+    std::function<void()> recalculateWaybill; // set once the waybill tab's wiring exists
     main->setHandler(Command::Recalculate, [&] {
         if (main->activeTab() == TabPayroll)
             payroll->recalculate();
+        if (main->activeTab() == TabWaybill && recalculateWaybill)
+            recalculateWaybill();
     });
     // The options page and the shell share these values.
     settings.subscribe([&](SettingKey key) {
@@ -193,11 +199,19 @@ int RunTorv(int argc, char** argv)
             notes->saveNote();
         if (main->activeTab() == TabPayroll)
             payroll->save();
+        if (main->activeTab() == TabWaybill && windows.waybillEntry)
+            windows.waybillEntry->save();
     });
+    InstallWaybillEntryCommands(main, [&] { return windows.waybillEntry.get(); });
+    recalculateWaybill = [&] {
+        if (windows.waybillEntry)
+            windows.waybillEntry->recalculate();
+    };
     shell.lockAdminControls = [&] { options->setAdminMode(false); };
     shell.sessionEnding = [&] {
         settings.setBool(SettingKey::AutoLogin, shell.options().autoLogin);
         notifications.hidePopup();
+        windows.waybillEntry.reset();
         windows.waybills.reset();
         windows.eschf.reset();
         windows.users.reset();
@@ -223,6 +237,8 @@ int RunTorv(int argc, char** argv)
         windows.eschf = std::make_unique<TESCHFnomForm>(shell.interaction(), main);
         windows.waybills = std::make_unique<TFSpisTTN>(db, shell.session(), *windows.clock, shell.interaction(), settings,
                                                        windows.clients.get(), windows.eschf.get(), main);
+        windows.waybillEntry = MakeWaybillEntryTab(db, shell.session(), *windows.clock, shell.interaction(), settings, main,
+                                                   *windows.waybills, *windows.list);
         windows.list->setModeAction(QStringLiteral("ttnsp"), [&](TFSpis& list, int row) {
             windows.waybills->showOnWaybill(list.cell(row, 0).toInt());
         });
