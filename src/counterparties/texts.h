@@ -47,7 +47,7 @@ inline const QString FieldBank = QStringLiteral("Банк");
 inline const QString FieldNote = QStringLiteral("Доп. информация");
 inline const QString FieldBasis = QStringLiteral("Действует на остновании");
 
-// Save refusals (the rights texts come from shell/rights.h).
+// Save refusals (the rights texts come from core/rights.h).
 inline const QString OwnRequisitesAdminOnly = QStringLiteral("Ваши реквизиты может редактировать только Администратор.");
 inline const QString NameAndPhoneRequired = QStringLiteral("Как минимум необходимо ввести имя и телефон.");
 inline const QString UnpRequired = QStringLiteral("Для юр.лиц важно внести УНП/УНН");

@@ -5,7 +5,7 @@
 #include "core/session.h"
 #include "db/connection.h"
 #include "db/value_helpers.h"
-#include "shell/rights.h"
+#include "core/rights.h"
 #include "warehouse/refresh_stock_status.h"
 #include "warehouse/waybill_entry_texts.h"
 

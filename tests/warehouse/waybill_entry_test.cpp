@@ -1,7 +1,7 @@
 #include "core/clock.h"
 #include "core/session.h"
 #include "shell/print_qstring.h"
-#include "shell/rights.h"
+#include "core/rights.h"
 #include "support/db_fixture.h"
 #include "support/scripted_interaction.h"
 #include "warehouse/refresh_stock_status.h"
