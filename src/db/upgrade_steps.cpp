@@ -293,6 +293,10 @@ const QList<UpgradeStep>& UpgradeSteps()
         {393,
          {R(DbText::StepDuplicateDatedSettings, RemoveDuplicateDatedSettings),
           S("ALTER TABLE settings ADD UNIQUE INDEX `uq_param_sdate` (`param`,`sdate`);")}},
+        // The warehouse tab: a scanned code is looked up by barcode, the year filter by date.
+        {394,
+         {S("ALTER TABLE ttn ADD INDEX `ix_barcode` (`barcode`);"),
+          S("ALTER TABLE ttnsp ADD INDEX `ix_date` (`date`);")}},
     };
     return steps;
 }
