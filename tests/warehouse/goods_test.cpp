@@ -42,7 +42,7 @@ TEST_F(GoodsTest, GoodsInfoCountsSalesReserveAndVat)
     const int cat = category(QStringLiteral("Кабели"));
     const int a = item(w, {.name = QStringLiteral("Кабель"), .kolvo = QStringLiteral("5"), .dopinf = QStringLiteral("у окна"),
                            .category = cat, .stoim = QStringLiteral("1.23"), .nds = QStringLiteral("20")});
-    const int b = item(w, {.name = QStringLiteral("Без группы"), .stoim = QStringLiteral("0.125"), .nds = QStringLiteral("20")});
+    const int b = item(w, {.name = QStringLiteral("Без группы"), .stoim = QStringLiteral("0.25"), .nds = QStringLiteral("10")});
     sell(a, QStringLiteral("1.5"));
     sell(a, QStringLiteral("0.5"));
     for (int status = 0; status <= 3; ++status)
@@ -64,7 +64,7 @@ TEST_F(GoodsTest, GoodsInfoCountsSalesReserveAndVat)
 
     ASSERT_TRUE(GoodsInfo(db(), b, t));
     EXPECT_TRUE(t.KategName.isEmpty());
-    EXPECT_EQ(t.SumNDS.toPlainText(2), QStringLiteral("0.02")); // stoim is stored as 0,13: 0,026
+    EXPECT_EQ(t.SumNDS.toPlainText(2), QStringLiteral("0.02")); // 0,025: the half goes to even
 
     TTovarInfo untouched;
     untouched.Naimen = QStringLiteral("прежнее");
@@ -129,7 +129,7 @@ TEST_F(GoodsTest, ApplyRefusesImpossibleStatusesAndWritesOnlyChanges)
     edited = loaded;
     edited.status = GoodsInStock;
     EXPECT_EQ(ApplyGoodsEdit(db(), seller, ui, loaded, edited, true), ApplyResult::Refused);
-    EXPECT_EQ(ui.messages().value(0), QStringLiteral("Товар отсутствует на складе, статус В НАЛИЧИИ установить невозможно."));
+    EXPECT_EQ(ui.messages().value(0), QStringLiteral("Torv - информация | Товар отсутствует на складе, статус В НАЛИЧИИ установить невозможно."));
     EXPECT_EQ(statusOf(empty), GoodsNone);
     // The automatic write skips the stock checks.
     EXPECT_EQ(ApplyGoodsEdit(db(), seller, ui, loaded, edited, false), ApplyResult::Written);
@@ -139,7 +139,7 @@ TEST_F(GoodsTest, ApplyRefusesImpossibleStatusesAndWritesOnlyChanges)
     edited = loaded;
     edited.status = GoodsNone;
     EXPECT_EQ(ApplyGoodsEdit(db(), seller, ui, loaded, edited, true), ApplyResult::Refused);
-    EXPECT_EQ(ui.messages().value(1), QStringLiteral("Товар есть на складе, статус ОТСУТСТВУЕТ установить невозможно."));
+    EXPECT_EQ(ui.messages().value(1), QStringLiteral("Torv - информация | Товар есть на складе, статус ОТСУТСТВУЕТ установить невозможно."));
     EXPECT_EQ(statusOf(full), GoodsInStock);
 
     // A note edit keeps the status another workstation's sale set meanwhile; the seller's

@@ -13,14 +13,14 @@ protected:
         return int(db().insert(QStringLiteral("INSERT INTO ttnsp (ttn,date,id_klients) VALUES (?,?,1)"), {number, date}));
     }
     struct Item {
-        QString name;
+        QString name = {};
         QString kolvo = QStringLiteral("1");
         QString cena = QStringLiteral("10.00");
         int warehouse = 1;
         int status = 0;
         QVariant sn = QString();
         QVariant barcode = QVariant();
-        QString dopinf;
+        QString dopinf = {};
         int category = 0;
         QString stoim = QStringLiteral("5.00");
         QString nds = QStringLiteral("20");

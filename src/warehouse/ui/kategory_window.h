@@ -29,11 +29,12 @@ public:
     KategoryKind kind() const;
     void setKind(KategoryKind kind);
     void reload();
+    // OK: in the picker only with a row chosen.
+    void accept() override;
 
 private:
     void selectRow(int row);
     int chosenId() const;
-    void accept() override;
 
     Database& db_;
     const Session& session_;

@@ -17,6 +17,7 @@
 #include "warehouse/ui/serial_window.h"
 #include "warehouse/ui/warehouse_model.h"
 
+#include <QColor>
 #include <QDate>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -34,11 +35,13 @@ WarehouseTab::WarehouseTab(Database& db, Session& session, Settings& settings, I
     form_->list->verticalHeader()->hide();
     form_->list->verticalHeader()->setDefaultSectionSize(20);
     form_->list->horizontalHeader()->setSortIndicatorShown(false);
-    form_->list->setStyleSheet(QStringLiteral("QTableView { selection-background-color: #87CEEB; selection-color: black; "
-                                              "alternate-background-color: %1; }")
-                                   .arg(settings_.colour(SettingKey::ListColour).isEmpty()
-                                            ? QStringLiteral("#F0F0F0")
-                                            : settings_.colour(SettingKey::ListColour)));
+    // The settings keep the list colour as six hex digits.
+    QColor alternate(QStringLiteral("#") + settings_.colour(SettingKey::ListColour));
+    if (!alternate.isValid())
+        alternate = QColor(0xD9, 0xE9, 0xFD);
+    form_->list->setStyleSheet(QStringLiteral("QTableView { background-color: white; selection-background-color: #87CEEB; "
+                                              "selection-color: black; alternate-background-color: %1; }")
+                                   .arg(alternate.name()));
     const int nameWidth = settings_.intValue(SettingKey::WarehouseNameWidth);
     form_->list->setColumnWidth(WColumnName, nameWidth > 50 ? nameWidth : 320);
     model_->setErrorHandler([this](const QString& text) { fail(text); });
