@@ -280,6 +280,7 @@ TEST_F(SchemaTest, TablesAreInnoDbUtf8mb4WithTheirKeysAndIndexes)
         "ttn.barcode", "ttnsp.date",
     };
     expectedIndexes.sort();
+    indexes.sort(); // the server's collation puts "ttnsp" before "ttn_pay"
     EXPECT_EQ(indexes, expectedIndexes);
 }
 
