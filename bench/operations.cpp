@@ -14,6 +14,7 @@
 #include "payroll/pay_year.h"
 #include "shell/login.h"
 #include "version.h"
+#include "warehouse_operations.h"
 #include "waybill_operations.h"
 #include "waybill_entry_operations.h"
 
@@ -318,7 +319,7 @@ std::vector<BenchOperation> BenchOperations()
     }
 
     // The lists of the later subsystems; each gets its operation when its code exists.
-    ops.push_back(Missing(QStringLiteral("warehouse_search"), QStringLiteral("Склад: поиск товара (в наличии)")));
+    AddWarehouseOperations(ops);
     ops.push_back(Missing(QStringLiteral("movement_year"), QStringLiteral("Движение по складу за год")));
     ops.push_back(WaybillYearOperation());
     ops.push_back(WaybillDeleteOperation());

@@ -7,24 +7,10 @@
 
 namespace {
 
-// '!' rather than the backslash: the session runs with NO_BACKSLASH_ESCAPES, and a name
-// may well hold a backslash that must match itself.
-QString likePattern(const QString& term)
-{
-    QString escaped;
-    escaped.reserve(term.size() + 2);
-    for (const QChar c : term) {
-        if (c == u'!' || c == u'%' || c == u'_')
-            escaped += u'!';
-        escaped += c;
-    }
-    return u'%' + escaped + u'%';
-}
-
 // The WHERE clause of the search and its parameters.
 QString filterSql(const ClientSearchQuery& query, QVariantList& params)
 {
-    const QString pattern = likePattern(ClientSearchTerm(query.text));
+    const QString pattern = LikeContains(ClientSearchTerm(query.text));
     params << query.typeFilter << query.typeFilter << pattern << pattern << pattern << pattern;
     return QStringLiteral("((type_client=?) OR (0=?)) AND (fio LIKE ? ESCAPE '!' OR organization LIKE ? ESCAPE '!' "
                           "OR phone LIKE ? ESCAPE '!' OR unn LIKE ? ESCAPE '!')");

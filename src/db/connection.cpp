@@ -189,8 +189,11 @@ void Database::rollback()
     run(QStringLiteral("ROLLBACK"), {});
 }
 
-Transaction::Transaction(Database& db) : db_(db)
+Transaction::Transaction(Database& db, Isolation isolation) : db_(db)
 {
+    // Without GLOBAL or SESSION the level holds for the next transaction only.
+    if (isolation == Isolation::ReadCommitted)
+        db_.exec(QStringLiteral("SET TRANSACTION ISOLATION LEVEL READ COMMITTED"));
     db_.begin();
 }
 
@@ -213,9 +216,14 @@ void Transaction::commit()
 
 void RunInTransaction(Database& db, const std::function<void()>& work, int attempts)
 {
+    RunInTransaction(db, Isolation::Default, work, attempts);
+}
+
+void RunInTransaction(Database& db, Isolation isolation, const std::function<void()>& work, int attempts)
+{
     for (int attempt = 1;; ++attempt) {
         try {
-            Transaction t(db);
+            Transaction t(db, isolation);
             work();
             t.commit();
             return;

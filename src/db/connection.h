@@ -86,10 +86,15 @@ private:
     bool inTransaction_ = false;
 };
 
+// How a transaction sees other workstations' commits. ReadCommitted: every statement
+// reads what is committed when it runs, so a read after `SELECT ... FOR UPDATE` sees the
+// rows the lock waited for (REPEATABLE READ would keep the snapshot of the first read).
+enum class Isolation { Default, ReadCommitted };
+
 // Rolls back unless committed. Nested guards on one connection are not supported.
 class Transaction {
 public:
-    explicit Transaction(Database& db);
+    explicit Transaction(Database& db, Isolation isolation = Isolation::Default);
     ~Transaction();
     Transaction(const Transaction&) = delete;
     Transaction& operator=(const Transaction&) = delete;
@@ -103,6 +108,8 @@ private:
 // Runs `work` inside one transaction, retrying a few times when the server picks
 // it as a deadlock victim or a lock wait times out. Other errors propagate.
 void RunInTransaction(Database& db, const std::function<void()>& work, int attempts = 3);
+// The same with the transaction's isolation chosen.
+void RunInTransaction(Database& db, Isolation isolation, const std::function<void()>& work, int attempts = 3);
 
 // DECIMAL (or any number) value read exactly into Amount; NULL gives 0.
 Amount AmountValue(const QVariant& value);

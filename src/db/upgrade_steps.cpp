@@ -298,6 +298,10 @@ const QList<UpgradeStep>& UpgradeSteps()
         {394, {S("ALTER TABLE korzina ADD id INT NOT NULL AUTO_INCREMENT PRIMARY KEY;")}},
         // The row the upgrade locks: a named server lock does not reach the other nodes.
         {395, {UpgradeAction{LockTableStatement(), {}, {}}}},
+        // The warehouse tab: a scanned code is looked up by barcode, the year filter by date.
+        {396,
+         {S("ALTER TABLE ttn ADD INDEX `ix_barcode` (`barcode`);"),
+          S("ALTER TABLE ttnsp ADD INDEX `ix_date` (`date`);")}},
     };
     return steps;
 }

@@ -217,3 +217,15 @@ void NumberRows(QList<QStringList>& rows)
             rows[i][0] = number;
     }
 }
+
+QString LikeContains(const QString& term)
+{
+    QString escaped;
+    escaped.reserve(term.size() + 2);
+    for (const QChar c : term) {
+        if (c == u'!' || c == u'%' || c == u'_')
+            escaped += u'!';
+        escaped += c;
+    }
+    return u'%' + escaped + u'%';
+}

@@ -28,6 +28,11 @@ QString SqlNumber(const QString& text);
 // For numbers written into documents and XML, which always want the point.
 QString DotDecimalText(const Amount& amount);
 
+// A LIKE pattern matching texts that contain `term` as it stands: '%', '_' and '!' are
+// escaped with '!', to be used with ESCAPE '!' (the backslash is an ordinary character
+// under NO_BACKSLASH_ESCAPES, so a name holding one matches itself).
+QString LikeContains(const QString& term);
+
 // --- numbers from text ---
 
 // When the text holds only digits, ",", "." and "-" (the last three only in a text longer

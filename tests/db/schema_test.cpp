@@ -278,8 +278,11 @@ TEST_F(SchemaTest, TablesAreInnoDbUtf8mb4WithTheirKeysAndIndexes)
         "zakazi_pay.id_zakazi", "zakazi_pay.id_vipiski", "ttn.idsp", "vipiski.unp", "klients.unn",
         "ttn_pay.id_ttnsp", "ttn_pay.id_vipiski", "korzina_pay.id_korzsp", "korzina_pay.id_vipiski",
         "rashodi_pay.id_rashodi", "rashodi_pay.id_vipiski", "korzina.id_korzsp", "korzina.id_ttn", "serial.id_ttn",
+        // The warehouse tab's code and year lookups.
+        "ttn.barcode", "ttnsp.date",
     };
     expectedIndexes.sort();
+    indexes.sort(); // the server's collation puts "ttnsp" before "ttn_pay"
     EXPECT_EQ(indexes, expectedIndexes);
 }
 

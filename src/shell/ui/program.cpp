@@ -26,6 +26,9 @@
 #include "shell/ui/program_style.h"
 #include "shell/ui/users_window.h"
 #include "update/program_files.h"
+#include "warehouse/goods.h"
+#include "warehouse/ui/warehouse_tab.h"
+#include "warehouse/ui/warehouse_windows.h"
 #include "update/updater.h"
 #include "core/program_folder.h"
 #include "db/lookups.h"
@@ -74,6 +77,7 @@ struct SessionWindows {
     std::unique_ptr<TESCHFnomForm> eschf;
     std::unique_ptr<TFSpisTTN> waybills;
     std::unique_ptr<WaybillEntryTab> waybillEntry;
+    std::unique_ptr<WarehouseWindows> warehouse;
 };
 
 } // namespace
@@ -212,6 +216,7 @@ int RunTorv(int argc, char** argv)
         settings.setBool(SettingKey::AutoLogin, shell.options().autoLogin);
         notifications.hidePopup();
         windows.waybillEntry.reset();
+        windows.warehouse.reset();
         windows.waybills.reset();
         windows.eschf.reset();
         windows.users.reset();
@@ -242,6 +247,12 @@ int RunTorv(int argc, char** argv)
         windows.list->setModeAction(QStringLiteral("ttnsp"), [&](TFSpis& list, int row) {
             windows.waybills->showOnWaybill(list.cell(row, 0).toInt());
         });
+        windows.warehouse = std::make_unique<WarehouseWindows>(db, shell.session(), settings, shell.interaction(), main);
+        // "Найти в ТТН": the register on the item's waybill (the editor opens it from there).
+        windows.warehouse->tab()->openWaybill = [&](int goodsId) {
+            if (const int waybill = GoodsWaybillId(*shell.session().DbConnection, goodsId))
+                windows.waybills->showOnWaybill(waybill);
+        };
         windows.users->onUsersChanged = [&] {
             if (shell.fillPickLists)
                 shell.fillPickLists();

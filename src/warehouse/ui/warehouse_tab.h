@@ -1,0 +1,79 @@
+#pragma once
+
+#include "warehouse/goods_edit.h"
+#include "warehouse/warehouse_search.h"
+
+#include <QWidget>
+#include <functional>
+#include <memory>
+
+class Database;
+class Interaction;
+class Settings;
+class TForm1;
+class TSkladKategoryForm;
+class TSerialF;
+class WarehouseListModel;
+struct Session;
+namespace Ui {
+class WarehouseTab;
+}
+
+// The tab "СКЛАД (F1)": the search over goods, the item panel, moves and groups.
+class WarehouseTab : public QWidget {
+    Q_OBJECT
+public:
+    WarehouseTab(Database& db, Session& session, Settings& settings, Interaction& ui, TForm1* main,
+                 TSkladKategoryForm* kategory, TSerialF* serials, QWidget* parent = nullptr);
+    ~WarehouseTab() override;
+
+    // Fills the selectors after log-in (warehouse from the settings) and searches.
+    void start();
+    void fillPickLists();
+    // WarehouseSearch with the filters on screen.
+    void search();
+    // F1: the focus on "КОД:" with its text selected.
+    void focusCode();
+    void refreshRow(int goodsId);
+    void dropRow(int goodsId);
+    void updateStatusBar();
+    int currentGoodsId() const { return loaded_.id; }
+
+    // Hooks set by the program: "Найти в ТТН" opens the waybill editor at the item.
+    std::function<void(int goodsId)> openWaybill;
+    // Where the third status panel gets the reserving baskets (the basket subsystem).
+    std::function<QString(int goodsId)> reservingBaskets;
+    // Called after a row is loaded into the panel (the sale box resets its quantity).
+    std::function<void(int goodsId)> goodsSelected;
+
+    WarehouseListModel* model() const { return model_; }
+    Ui::WarehouseTab* form() const { return form_.get(); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    WarehouseFilter currentFilter() const;
+    void loadRow(int row);
+    void apply(bool checks);
+    void showContextMenu(const QPoint& pos);
+    void moveSelected();
+    void moveAll();
+    void groupSelected();
+    void groupAll();
+    void onlyThisWaybill();
+    void showSerials();
+    void fail(const QString& text);
+
+    Database& db_;
+    Session& session_;
+    Settings& settings_;
+    Interaction& ui_;
+    TForm1* main_;
+    TSkladKategoryForm* kategory_;
+    TSerialF* serials_;
+    std::unique_ptr<Ui::WarehouseTab> form_;
+    WarehouseListModel* model_;
+    GoodsEdit loaded_;
+    bool filling_ = false;
+};

@@ -1,0 +1,231 @@
+#include "warehouse/warehouse_search.h"
+
+#include "db/connection.h"
+#include "db/value_helpers.h"
+#include "db/lookups.h"
+#include "warehouse/goods.h"
+
+#include <QSqlQuery>
+
+QString WarehouseColumnCaption(int column)
+{
+    static const char* const captions[] = {"Код",    "ТТН",     "От",     "Наименование", "Серийный номер", "Кол-во",
+                                           "Остат.", "Резерв", "ЦенаЕд.", "Статус",       "Группа",         "Доп. инф."};
+    return column >= 0 && column < WColumnCount ? QString::fromUtf8(captions[column]) : QString();
+}
+
+QStringList NameFilterWords(const QString& text)
+{
+    QString rest = text;
+    int start = 0;
+    while (start < rest.size() && rest.at(start) == u' ')
+        ++start;
+    rest = rest.mid(start);
+    QStringList words;
+    if (rest.isEmpty())
+        return words;
+    for (const QString& w : rest.split(u' ')) {
+        if (w.isEmpty() || words.size() == 10)
+            break;
+        words << w;
+    }
+    return words;
+}
+
+WarehouseSql BuildWarehouseSearch(const WarehouseFilter& f, const QString& joins)
+{
+    WarehouseSql s;
+    s.fromWhere = QStringLiteral(" FROM sklad JOIN ttn ON ttn.id=sklad.id_ttn JOIN ttnsp ON ttnsp.id=ttn.idsp ") + joins
+        + QStringLiteral(" WHERE ");
+    if (f.byIds) {
+        s.fromWhere += f.ids.isEmpty() ? QStringLiteral("0=1") : QStringLiteral("sklad.id_ttn IN (%1)").arg(IdList(f.ids));
+        return s;
+    }
+    QStringList c;
+    c << QStringLiteral("sklad.id_skladname=?");
+    s.params << f.warehouseId;
+    if (f.categoryId != 0) {
+        c << QStringLiteral("sklad.id_skladkateg=?");
+        s.params << f.categoryId;
+    }
+    if (!f.waybill.isEmpty()) {
+        c << QStringLiteral("ttnsp.ttn LIKE ? ESCAPE '!'");
+        s.params << LikeContains(f.waybill);
+    }
+    for (const QString& w : NameFilterWords(f.name)) {
+        c << QStringLiteral("sklad.naim LIKE ? ESCAPE '!'");
+        s.params << LikeContains(w);
+    }
+    if (!f.note.isEmpty()) {
+        c << QStringLiteral("sklad.dopinf LIKE ? ESCAPE '!'");
+        s.params << LikeContains(f.note.toLower());
+    }
+    if (!f.allYears) {
+        c << QStringLiteral("ttnsp.date BETWEEN ? AND ?");
+        s.params << QDate(f.year, 1, 1) << QDate(f.year, 12, 31);
+    }
+    if (!f.serial.isEmpty()) {
+        c << QStringLiteral("(ttn.sn LIKE ? ESCAPE '!' OR sklad.id_ttn IN "
+                            "(SELECT serial.id_ttn FROM serial WHERE serial.ser LIKE ? ESCAPE '!'))");
+        s.params << LikeContains(f.serial) << LikeContains(f.serial);
+    }
+    if (f.status >= 0) {
+        c << QStringLiteral("sklad.status=?");
+        s.params << f.status;
+    }
+    s.fromWhere += c.join(QStringLiteral(" AND "));
+    return s;
+}
+
+QString WarehouseOrderBy(const WarehouseFilter& f)
+{
+    const QString dir = f.descending ? QStringLiteral(" DESC") : QStringLiteral(" ASC");
+    QString key;
+    switch (f.sortColumn) {
+    case WColumnId: return QStringLiteral(" ORDER BY sklad.id_ttn") + dir;
+    case WColumnWaybill: key = QStringLiteral("ttnsp.ttn"); break;
+    case WColumnDate: key = QStringLiteral("ttnsp.date"); break;
+    case WColumnName: key = QStringLiteral("sklad.naim"); break;
+    case WColumnSerial: key = QStringLiteral("IFNULL(ttn.sn,'')"); break;
+    case WColumnQuantity: key = QStringLiteral("ttn.kolvo"); break;
+    case WColumnRemaining: key = GoodsRemainingSql(); break;
+    case WColumnReserve: key = GoodsReserveSql(); break;
+    case WColumnPrice: key = QStringLiteral("ttn.cena"); break;
+    case WColumnStatus: key = QStringLiteral("IFNULL(sklad.status,0)"); break;
+    case WColumnCategory: key = QStringLiteral("IFNULL(skladkateg.naim,'')"); break;
+    case WColumnNote: key = QStringLiteral("IFNULL(sklad.dopinf,'')"); break;
+    default:
+        return QStringLiteral(" ORDER BY ttnsp.date DESC, sklad.naim, ttn.cena, sklad.id_ttn");
+    }
+    return QStringLiteral(" ORDER BY ") + key + dir + QStringLiteral(", sklad.id_ttn") + dir;
+}
+
+QList<TSkladTable> WarehousePage(Database& db, const WarehouseFilter& f, int offset, int limit)
+{
+    WarehouseSql s = BuildWarehouseSearch(
+        f, GoodsStockJoins() + QStringLiteral(" LEFT JOIN skladkateg ON skladkateg.id=sklad.id_skladkateg"));
+    const QString& fromWhere = s.fromWhere;
+    s.params << limit << offset;
+    QSqlQuery q = db.exec(
+        QStringLiteral("SELECT sklad.id_ttn, ttn.kolvo, %1, %2, ttn.cena, ttnsp.ttn, sklad.naim, ttn.sn, "
+                       "IFNULL(sklad.status,0), IFNULL(skladkateg.naim,''), sklad.dopinf, ttnsp.date, sklad.id_skladname")
+                .arg(GoodsRemainingSql(), GoodsReserveSql())
+            + fromWhere + WarehouseOrderBy(f) + QStringLiteral(" LIMIT ? OFFSET ?"),
+        s.params);
+    QList<TSkladTable> rows;
+    while (q.next()) {
+        TSkladTable r;
+        r.id = q.value(0).toInt();
+        r.kol = AmountValue(q, 1);
+        r.ost = AmountValue(q, 2);
+        r.rez = AmountValue(q, 3);
+        r.cena = AmountValue(q, 4);
+        r.ttn = q.value(5).toString();
+        r.naim = q.value(6).toString();
+        r.ser = q.value(7).toString();
+        r.status = q.value(8).toInt();
+        r.stat = GoodsStatusText(r.status);
+        r.kat = q.value(9).toString();
+        r.dopinf = q.value(10).toString();
+        r.date = q.value(11).toDate();
+        r.warehouseId = q.value(12).toInt();
+        rows << r;
+    }
+    return rows;
+}
+
+QList<int> WarehouseSearchIds(Database& db, const WarehouseFilter& f)
+{
+    const WarehouseSql s = BuildWarehouseSearch(f);
+    QSqlQuery q = db.exec(QStringLiteral("SELECT sklad.id_ttn") + s.fromWhere, s.params);
+    QList<int> ids;
+    while (q.next())
+        ids << q.value(0).toInt();
+    return ids;
+}
+
+QString SqlRoundHalfEven2(const QString& x)
+{
+    // ROUND on an exact DECIMAL rounds halves away from zero; an exact half whose
+    // rounded last digit is odd goes back one kopeck towards zero.
+    return QStringLiteral("(ROUND(%1,2)-IF(ABS(%1*100-TRUNCATE(%1*100,0))=0.5 AND MOD(ROUND(%1,2)*100,2)<>0,"
+                          "SIGN(%1)*0.01,0))")
+        .arg(x);
+}
+
+WarehouseTotals WarehouseSearchTotals(Database& db, const WarehouseFilter& f)
+{
+    const WarehouseSql s = BuildWarehouseSearch(
+        f, QStringLiteral("LEFT JOIN (SELECT prodal.id_ttn, SUM(prodal.kol) AS sold FROM prodal GROUP BY prodal.id_ttn) "
+                          "gsold ON gsold.id_ttn=ttn.id"));
+    const QString& fromWhere = s.fromWhere;
+    QSqlQuery q = db.exec(QStringLiteral("SELECT COUNT(*), IFNULL(SUM(%1),0)")
+                                  .arg(SqlRoundHalfEven2(GoodsRemainingSql() + QStringLiteral("*ttn.cena")))
+                              + fromWhere,
+                          s.params);
+    WarehouseTotals t;
+    if (q.next()) {
+        t.count = q.value(0).toInt();
+        t.value = AmountValue(q, 1);
+    }
+    return t;
+}
+
+QStringList WaybillPickList(Database& db, const WarehouseFilter& f)
+{
+    QString sql = QStringLiteral("SELECT ttnsp.ttn, ttnsp.date FROM ttnsp JOIN ttn ON ttn.idsp=ttnsp.id "
+                                 "JOIN sklad ON sklad.id_ttn=ttn.id WHERE sklad.id_skladname=?");
+    QVariantList params{f.warehouseId};
+    if (!f.allYears) {
+        sql += QStringLiteral(" AND ttnsp.date BETWEEN ? AND ?");
+        params << QDate(f.year, 1, 1) << QDate(f.year, 12, 31);
+    }
+    if (f.status >= 0) {
+        sql += QStringLiteral(" AND sklad.status=?");
+        params << f.status;
+    }
+    sql += QStringLiteral(" GROUP BY ttnsp.id, ttnsp.ttn, ttnsp.date ORDER BY ttnsp.date DESC, ttnsp.id DESC");
+    QSqlQuery q = db.exec(sql, params);
+    QStringList items;
+    while (q.next())
+        items << q.value(0).toString() + QStringLiteral(" - ") + q.value(1).toDate().toString(QStringLiteral("dd.MM.yyyy"));
+    return items;
+}
+
+CodeSearchResult WarehouseCodeSearch(Database& db, const QString& code, int userId)
+{
+    CodeSearchResult r;
+    const QString text = code.trimmed();
+    if (text.isEmpty())
+        return r;
+    bool digits = true;
+    for (const QChar c : text)
+        digits = digits && c.isDigit() && c.unicode() < 128;
+    // Two lookups, each on its own index; the union keeps an item found both ways once.
+    QString sql = QStringLiteral("SELECT sklad.id_ttn, sklad.id_skladname, ttnsp.date, sklad.naim, ttn.cena FROM sklad "
+                                 "JOIN ttn ON ttn.id=sklad.id_ttn JOIN ttnsp ON ttnsp.id=ttn.idsp WHERE ttn.barcode=?");
+    QVariantList params{text};
+    const qint64 id = digits && text.size() <= 10 ? text.toLongLong() : 0;
+    if (id > 0 && id <= 2147483647) {
+        sql += QStringLiteral(" UNION SELECT sklad.id_ttn, sklad.id_skladname, ttnsp.date, sklad.naim, ttn.cena FROM sklad "
+                              "JOIN ttn ON ttn.id=sklad.id_ttn JOIN ttnsp ON ttnsp.id=ttn.idsp WHERE sklad.id_ttn=?");
+        params << id;
+    }
+    sql += QStringLiteral(" ORDER BY 3 DESC, 4, 5, 1");
+    QSqlQuery q = db.exec(sql, params);
+    QHash<int, bool> access;
+    bool any = false;
+    while (q.next()) {
+        any = true;
+        const int warehouse = q.value(1).toInt();
+        if (!access.contains(warehouse))
+            access.insert(warehouse, HasWarehouseAccess(db, warehouse, userId));
+        if (!access.value(warehouse))
+            continue;
+        if (r.ids.isEmpty())
+            r.warehouseId = warehouse;
+        r.ids << q.value(0).toInt();
+    }
+    r.refused = any && r.ids.isEmpty();
+    return r;
+}
