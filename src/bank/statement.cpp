@@ -313,6 +313,7 @@ bool IsClosingKey(const QString& key)
 }
 
 struct KeyDocument {
+    bool open = false;
     int line = 0;
     QHash<QString, QString> values; // lower-case key -> first value
 };
@@ -370,11 +371,11 @@ void FinishKeyDocument(int kind, const KeyDocument& d, StatementParse& out)
 
 void ParseKeyed(int kind, const QStringList& lines, StatementParse& out)
 {
-    std::optional<KeyDocument> doc;
+    KeyDocument doc;
     const auto finish = [&] {
-        if (doc)
-            FinishKeyDocument(kind, *doc, out);
-        doc.reset();
+        if (doc.open)
+            FinishKeyDocument(kind, doc, out);
+        doc = KeyDocument();
     };
     for (int i = 0; i < lines.size(); ++i) {
         const QString& line = lines.at(i);
@@ -402,13 +403,14 @@ void ParseKeyed(int kind, const QStringList& lines, StatementParse& out)
         const QString key = k.key.trimmed().toLower();
         if (key == QLatin1String("docdate")) {
             finish();
-            doc = KeyDocument{i + 1, {}};
+            doc.open = true;
+            doc.line = i + 1;
         } else if (IsClosingKey(k.key.trimmed())) {
             finish();
             continue;
         }
-        if (doc && !doc->values.contains(key))
-            doc->values.insert(key, k.value);
+        if (doc.open && !doc.values.contains(key))
+            doc.values.insert(key, k.value);
     }
     finish();
 }
@@ -419,26 +421,29 @@ void ParseExchange(const QStringList& lines, StatementParse& out)
 {
     QSet<QString> ownAccounts;
     struct Doc {
+        bool open = false;
         int line = 0;
         QHash<QString, QString> values;
     };
     QList<Doc> docs;
-    std::optional<Doc> doc;
+    Doc doc;
     for (int i = 0; i < lines.size(); ++i) {
         const QString line = lines.at(i).trimmed();
         const int eq = line.indexOf(u'=');
         const QString key = eq < 0 ? line : line.left(eq);
         const QString value = eq < 0 ? QString() : line.mid(eq + 1).trimmed();
-        if (key == QLatin1String("СекцияДокумент")) {
-            doc = Doc{i + 1, {}};
-        } else if (key == QLatin1String("КонецДокумента")) {
-            if (doc)
-                docs.append(*doc);
-            doc.reset();
-        } else if (doc) {
-            if (!doc->values.contains(key))
-                doc->values.insert(key, value);
-        } else if (key == QLatin1String("РасчСчет") && !value.isEmpty()) {
+        if (key == QStringLiteral("СекцияДокумент")) {
+            doc = Doc();
+            doc.open = true;
+            doc.line = i + 1;
+        } else if (key == QStringLiteral("КонецДокумента")) {
+            if (doc.open)
+                docs.append(doc);
+            doc = Doc();
+        } else if (doc.open) {
+            if (!doc.values.contains(key))
+                doc.values.insert(key, value);
+        } else if (key == QStringLiteral("РасчСчет") && !value.isEmpty()) {
             ownAccounts.insert(value);
         }
     }

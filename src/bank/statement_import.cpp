@@ -105,7 +105,10 @@ QStringList StatementImportReport::textLines() const
         for (const StatementLineProblem& p : f.notStored)
             out << QStringLiteral("  строка %1: %2").arg(p.line).arg(p.reason);
     }
-    if (!error.isEmpty())
+    bool errorShown = false;
+    for (const StatementFileReport& f : files)
+        errorShown = errorShown || (!error.isEmpty() && f.problem == error);
+    if (!error.isEmpty() && !errorShown)
         out << error;
     return out;
 }

@@ -22,10 +22,10 @@ protected:
         QDir(home.path()).mkpath(S("data"));
         QDir(home.path()).mkpath(S("in"));
         const DbSettings s = settings();
-        QFile ini(Settings::filePath(home.path()));
+        QFile ini(Settings::filePath(folder()));
         ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
         ini.write((S("[Опции_программы]\nSQLServer=%1\nSQLUser=%2\nSQLPass=%3\nSQLBase=%4\n"
-                     "Путь_к_выгрузкам_КлиентБанка=%5\n[КлиентБанк]\nБанк2=1\n")
+                     "Путь_к_выгрузкам_КлиентБанка=%5\n[КлиентБанк]\nБанк1=1\n")
                        .arg(s.server, s.user, s.password, s.database, home.path() + S("/in/")))
                       .toUtf8());
     }
@@ -43,11 +43,12 @@ protected:
         errText.clear();
         QTextStream out(&outText);
         QTextStream err(&errText);
-        const int code = CtlImportStatements(args, home.path(), out, err);
+        const int code = CtlImportStatements(args, folder(), out, err);
         out.flush();
         err.flush();
         return code;
     }
+    QString folder() const { return home.path() + u'/'; }
     QTemporaryDir home;
     QString outText;
     QString errText;

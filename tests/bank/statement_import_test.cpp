@@ -239,13 +239,13 @@ TEST_F(StatementImport, FaultInAFileLeavesNothingOfItAndStops)
     write(S("b.txt"), KeyFile(many));
     write(S("c.txt"), KeyFile({{today, 2, true, S("1.00")}}));
     db().exec(S("CREATE TRIGGER vipiski_fault BEFORE INSERT ON vipiski FOR EACH ROW "
-                "IF NEW.nomer=1550 THEN SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT='сбой записи'; END IF"));
+                "IF NEW.nomer=1550 THEN SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT='write fault'; END IF"));
     const StatementImportReport r = ImportStatements(db(), options({3}), ui);
     db().exec(S("DROP TRIGGER vipiski_fault"));
     ASSERT_EQ(r.files.size(), 2);
     EXPECT_EQ(r.files[0].stored, 1);
     EXPECT_EQ(r.files[1].outcome, StatementFileReport::Outcome::Failed);
-    EXPECT_TRUE(r.files[1].problem.contains(S("сбой записи"))) << r.files[1].problem.toStdString();
+    EXPECT_TRUE(r.files[1].problem.contains(S("write fault"))) << r.files[1].problem.toStdString();
     EXPECT_TRUE(r.anyFailed());
     EXPECT_EQ(count(), 1);
     EXPECT_EQ(count(S("nomer=1")), 1);
