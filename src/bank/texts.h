@@ -51,7 +51,7 @@ inline const QString ReportTitle = QStringLiteral("Загрузка выписо
 inline const QString ReportMode = QStringLiteral("statementReport");
 inline QString FileSummary(int stored, int duplicates, int older, int commissions, int problems)
 {
-    return QStringLiteral("загружено %1, повторов %2, старше срока перепроверки %3, комиссий %4, не загружено %5")
+    return QStringLiteral("загружено %1, повторов %2, старше срока %3, комиссий %4, не загружено %5")
         .arg(stored).arg(duplicates).arg(older).arg(commissions).arg(problems);
 }
 inline QString CommissionMade(const QString& amount)

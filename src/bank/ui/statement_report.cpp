@@ -21,9 +21,8 @@ void ShowStatementReport(TFSpis& list, const StatementImportReport& report)
             continue;
         }
         list.addRow({name, QString(),
-                     StatementKindCaption(f.kind) + QStringLiteral(": ")
-                         + BankText::FileSummary(f.stored, f.duplicates, f.older, int(f.commissions.size()),
-                                                 int(f.notStored.size()))});
+                     BankText::FileSummary(f.stored, f.duplicates, f.older, int(f.commissions.size()),
+                                           int(f.notStored.size()))});
         for (const QString& c : f.commissions)
             list.addRow({name, QString(), BankText::CommissionMade(c)});
         for (const StatementLineProblem& p : f.notStored)
