@@ -230,84 +230,93 @@ StatementFileReport ImportStatementFile(Database& db, const QString& path, const
     }
 
     try {
-        EnsureLockRow(db);
-        RunInTransaction(db, [&] {
-            rep.stored = 0;
-            rep.duplicates = 0;
-            rep.commissions.clear();
-            db.exec(QStringLiteral("SELECT id FROM settings WHERE param=? ORDER BY id LIMIT 1 FOR UPDATE"),
-                    {kLockParam});
-            if (candidates.isEmpty())
-                return;
-            QSet<QString> stored;
-            QSqlQuery q = db.exec(QStringLiteral("SELECT date, nomer, type, unp, summa, seq FROM vipiski "
-                                                 "WHERE ibs=? AND date BETWEEN ? AND ?"),
-                                  {kind, first, last});
-            while (q.next())
-                stored.insert(KeyOf(q.value(0).toDate(), q.value(1).toLongLong(), q.value(2).toInt(),
-                                    q.value(3).toLongLong(), AmountValue(q, 4), q.value(5).toInt()));
+        // A database that never imported has no lock row yet: it is made once, outside
+        // the file's transaction, and the file is tried again.
+        bool locked = false;
+        for (int pass = 0; pass < 2 && !locked; ++pass) {
+            if (pass > 0)
+                EnsureLockRow(db);
+            RunInTransaction(db, [&] {
+                rep.stored = 0;
+                rep.duplicates = 0;
+                rep.commissions.clear();
+                locked = db.exec(QStringLiteral("SELECT id FROM settings WHERE param=? ORDER BY id LIMIT 1 FOR UPDATE"),
+                                 {kLockParam})
+                             .next();
+                if (!locked || candidates.isEmpty())
+                    return;
+                QSet<QString> stored;
+                QSqlQuery q = db.exec(QStringLiteral("SELECT date, nomer, type, unp, summa, seq FROM vipiski "
+                                                     "WHERE ibs=? AND date BETWEEN ? AND ?"),
+                                      {kind, first, last});
+                while (q.next())
+                    stored.insert(KeyOf(q.value(0).toDate(), q.value(1).toLongLong(), q.value(2).toInt(),
+                                        q.value(3).toLongLong(), AmountValue(q, 4), q.value(5).toInt()));
 
-            QList<Candidate> fresh;
-            QHash<QString, int> commissionSeen = seen;
-            for (const Candidate& c : candidates) {
-                const TVipiski& r = c.record;
-                if (stored.contains(KeyOf(r.Mdate, *r.nom, r.type_op, r.unp, r.summ, c.seq))) {
-                    ++rep.duplicates;
-                    continue;
+                QList<Candidate> fresh;
+                QHash<QString, int> commissionSeen = seen;
+                for (const Candidate& c : candidates) {
+                    const TVipiski& r = c.record;
+                    if (stored.contains(KeyOf(r.Mdate, *r.nom, r.type_op, r.unp, r.summ, c.seq))) {
+                        ++rep.duplicates;
+                        continue;
+                    }
+                    fresh.append(c);
+                    if (r.type_op != 2)
+                        continue;
+                    const Amount fee = BankCommission(r.kom, kind, commissionWords);
+                    if (fee.isZero())
+                        continue;
+                    Candidate f{r, 0, true};
+                    f.record.type_op = 1;
+                    f.record.summ = fee;
+                    f.record.kom = BankText::CommissionText;
+                    f.seq = ++commissionSeen[KeyOf(r.Mdate, *r.nom, 1, r.unp, fee, 0)];
+                    if (stored.contains(KeyOf(r.Mdate, *r.nom, 1, r.unp, fee, f.seq)))
+                        continue;
+                    fresh.append(f);
                 }
-                fresh.append(c);
-                if (r.type_op != 2)
-                    continue;
-                const Amount fee = BankCommission(r.kom, kind, commissionWords);
-                if (fee.isZero())
-                    continue;
-                Candidate f{r, 0, true};
-                f.record.type_op = 1;
-                f.record.summ = fee;
-                f.record.kom = BankText::CommissionText;
-                f.seq = ++commissionSeen[KeyOf(r.Mdate, *r.nom, 1, r.unp, fee, 0)];
-                if (stored.contains(KeyOf(r.Mdate, *r.nom, 1, r.unp, fee, f.seq)))
-                    continue;
-                fresh.append(f);
-            }
-            if (fresh.isEmpty())
-                return;
+                if (fresh.isEmpty())
+                    return;
 
-            // The counterparties of the file's taxpayer numbers, in one query.
-            QHash<qint64, int> clients;
-            QVariantList unps;
-            QStringList marks;
-            for (const Candidate& c : fresh)
-                if (c.record.unp != 0 && !clients.contains(c.record.unp)) {
-                    clients.insert(c.record.unp, 0);
-                    unps << c.record.unp;
-                    marks << QStringLiteral("?");
+                // The counterparties of the file's taxpayer numbers, in one query.
+                QHash<qint64, int> clients;
+                QVariantList unps;
+                QStringList marks;
+                for (const Candidate& c : fresh)
+                    if (c.record.unp != 0 && !clients.contains(c.record.unp)) {
+                        clients.insert(c.record.unp, 0);
+                        unps << c.record.unp;
+                        marks << QStringLiteral("?");
+                    }
+                if (!unps.isEmpty()) {
+                    QSqlQuery k = db.exec(QStringLiteral("SELECT unn, MIN(id) FROM klients WHERE unn IN (%1) GROUP BY unn")
+                                              .arg(marks.join(u',')),
+                                          unps);
+                    while (k.next())
+                        clients.insert(k.value(0).toLongLong(), k.value(1).toInt());
                 }
-            if (!unps.isEmpty()) {
-                QSqlQuery k = db.exec(QStringLiteral("SELECT unn, MIN(id) FROM klients WHERE unn IN (%1) GROUP BY unn")
-                                          .arg(marks.join(u',')),
-                                      unps);
-                while (k.next())
-                    clients.insert(k.value(0).toLongLong(), k.value(1).toInt());
-            }
 
-            BulkInsert insert(db, QStringLiteral("vipiski"),
-                              {QStringLiteral("id_klients"), QStringLiteral("ibs"), QStringLiteral("nomer"),
-                               QStringLiteral("date"), QStringLiteral("unp"), QStringLiteral("summa"),
-                               QStringLiteral("komment"), QStringLiteral("type"), QStringLiteral("status"),
-                               QStringLiteral("imported"), QStringLiteral("seq")},
-                              500, QStringLiteral(" ON DUPLICATE KEY UPDATE id=id"));
-            for (const Candidate& c : fresh) {
-                const TVipiski& r = c.record;
-                insert.add({clients.value(r.unp, 0), kind, *r.nom, r.Mdate, r.unp, r.summ.toPlainText(2), r.kom,
-                            int(r.type_op), 1, 1, c.seq});
-                if (c.commission)
-                    rep.commissions << r.summ.toText(2);
-                else
-                    ++rep.stored;
-            }
-            insert.flush();
-        });
+                BulkInsert insert(db, QStringLiteral("vipiski"),
+                                  {QStringLiteral("id_klients"), QStringLiteral("ibs"), QStringLiteral("nomer"),
+                                   QStringLiteral("date"), QStringLiteral("unp"), QStringLiteral("summa"),
+                                   QStringLiteral("komment"), QStringLiteral("type"), QStringLiteral("status"),
+                                   QStringLiteral("imported"), QStringLiteral("seq")},
+                                  500, QStringLiteral(" ON DUPLICATE KEY UPDATE id=id"));
+                for (const Candidate& c : fresh) {
+                    const TVipiski& r = c.record;
+                    insert.add({clients.value(r.unp, 0), kind, *r.nom, r.Mdate, r.unp, r.summ.toPlainText(2), r.kom,
+                                int(r.type_op), 1, 1, c.seq});
+                    if (c.commission)
+                        rep.commissions << r.summ.toText(2);
+                    else
+                        ++rep.stored;
+                }
+                insert.flush();
+            });
+        }
+        if (!locked)
+            throw DbError(QStringLiteral("no lock row for the statement import"));
     } catch (const DbError& e) {
         rep.outcome = StatementFileReport::Outcome::Failed;
         rep.problem = BankText::DatabaseFailed(e.text());
