@@ -229,6 +229,8 @@ StatementFileReport ImportStatementFile(Database& db, const QString& path, const
             last = r.Mdate;
     }
 
+    if (candidates.isEmpty())
+        return rep; // nothing to store: no transaction, no lock
     try {
         // A database that never imported has no lock row yet: it is made once, outside
         // the file's transaction, and the file is tried again.
@@ -243,7 +245,7 @@ StatementFileReport ImportStatementFile(Database& db, const QString& path, const
                 locked = db.exec(QStringLiteral("SELECT id FROM settings WHERE param=? ORDER BY id LIMIT 1 FOR UPDATE"),
                                  {kLockParam})
                              .next();
-                if (!locked || candidates.isEmpty())
+                if (!locked)
                     return;
                 QSet<QString> stored;
                 QSqlQuery q = db.exec(QStringLiteral("SELECT date, nomer, type, unp, summa, seq FROM vipiski "
