@@ -2,6 +2,8 @@
 
 #include "document_operations.h"
 
+#include "bank/statement_import.h"
+#include "core/codec.h"
 #include "core/session.h"
 #include "counterparties/client_search.h"
 #include "counterparties/debts.h"
@@ -90,6 +92,123 @@ BenchOperation ClientSearchOperation(const QString& key, const QString& title, i
             model.search({filter, text, ClientColumnOrganization, true});
             r.rows = model.rowCount();
             r.comparisonSql = kListColumns + where + kListOrder.arg(r.rows);
+        });
+    };
+    return op;
+}
+
+// The generated statement lines as daily "^Key=Value^" files (one per day) in the
+// benchmark folder; returns how many lines they hold.
+int WriteStatementFiles(Database& db, const QString& folder)
+{
+    QDir().mkpath(folder);
+    QDir out(folder);
+    for (const QString& name : out.entryList({QStringLiteral("*.txt")}, QDir::Files))
+        out.remove(name);
+    QSqlQuery q = db.exec(QStringLiteral("SELECT date, nomer, type, unp, summa, komment FROM vipiski "
+                                         "WHERE date IS NOT NULL AND summa>0 ORDER BY date, id"));
+    QDate day;
+    QString text;
+    int lines = 0;
+    const auto flush = [&] {
+        if (!day.isValid())
+            return;
+        QFile f(out.filePath(day.toString(QStringLiteral("yyyyMMdd")) + QStringLiteral(".txt")));
+        if (!f.open(QIODevice::WriteOnly))
+            throw DbError(QStringLiteral("не записать ") + f.fileName());
+        f.write(EncodeText(text + QStringLiteral("^DB=0.00^\r\n####################\r\n"), TextCodec::Windows1251));
+        text.clear();
+    };
+    while (q.next()) {
+        const QDate d = q.value(0).toDate();
+        if (d != day) {
+            flush();
+            day = d;
+            text = QStringLiteral("***** ^Type=400^ - Выписка\r\n");
+        }
+        const QString sum = AmountValue(q, 4).toPlainText(2);
+        const bool expense = q.value(2).toInt() == 1;
+        text += QStringLiteral("^DocDate=%1^\r\n^Num=%2^\r\n^UNNRec=%3^\r\n^Db=%4^\r\n^Credit=%5^\r\n^Nazn=%6^\r\n")
+                    .arg(d.toString(QStringLiteral("dd.MM.yyyy")), q.value(1).toString(), q.value(3).toString(),
+                         expense ? sum : QStringLiteral("0.00"), expense ? QStringLiteral("0.00") : sum,
+                         q.value(5).toString().simplified().remove(u'^'));
+        ++lines;
+    }
+    flush();
+    return lines;
+}
+
+// The statement import runs into an empty `vipiski`: the generated lines wait in a table
+// of their own and come back when the measuring process ends, however it ends.
+struct StatementTableKeeper {
+    DbSettings settings;
+    bool moved = false;
+    ~StatementTableKeeper()
+    {
+        if (!moved)
+            return;
+        try {
+            auto db = Database::open(settings);
+            db->exec(QStringLiteral("DROP TABLE IF EXISTS vipiski"));
+            db->exec(QStringLiteral("RENAME TABLE vipiski_bench_keep TO vipiski"));
+        } catch (const DbError&) {
+        }
+    }
+    void moveAside(OpContext& c)
+    {
+        settings = c.settings;
+        Database& db = *c.db;
+        // Left by a run that was killed: the generated lines are there.
+        if (db.scalar(QStringLiteral("SELECT 1 FROM information_schema.TABLES WHERE TABLE_SCHEMA=DATABASE() "
+                                     "AND TABLE_NAME='vipiski_bench_keep'")).isValid()) {
+            db.exec(QStringLiteral("DROP TABLE IF EXISTS vipiski"));
+            db.exec(QStringLiteral("RENAME TABLE vipiski_bench_keep TO vipiski"));
+        }
+        db.exec(QStringLiteral("RENAME TABLE vipiski TO vipiski_bench_keep"));
+        moved = true;
+        db.exec(QStringLiteral("CREATE TABLE vipiski LIKE vipiski_bench_keep"));
+    }
+};
+
+StatementImportOptions BenchStatementOptions(const OpContext& c)
+{
+    StatementImportOptions o;
+    o.folder = c.folder + QStringLiteral("statements/");
+    o.kinds = {5};
+    // Every document is looked at again: the second run measures the duplicate check.
+    o.recheckDays = 100000;
+    o.commissionWords = {QStringLiteral("комисс"), QStringLiteral("банк"), QStringLiteral("договор")};
+    return o;
+}
+
+BenchOperation StatementImportOperation(bool again)
+{
+    auto keeper = std::make_shared<StatementTableKeeper>();
+    auto lines = std::make_shared<int>(0);
+    BenchOperation op;
+    op.key = again ? QStringLiteral("statements_reimport") : QStringLiteral("statements_import");
+    op.title = again ? QStringLiteral("Загрузка выписок: те же файлы снова (все повторы)")
+                     : QStringLiteral("Загрузка выписок: дневные файлы в пустую таблицу");
+    op.heavy = true;
+    op.prepare = [=](OpContext& c) {
+        *lines = WriteStatementFiles(*c.db, BenchStatementOptions(c).folder);
+        keeper->moveAside(c);
+        if (again)
+            ImportStatements(*c.db, BenchStatementOptions(c), c.ui);
+    };
+    if (!again)
+        op.beforeEach = [](OpContext& c) { c.db->exec(QStringLiteral("TRUNCATE TABLE vipiski")); };
+    op.run = [=](OpContext& c) {
+        return Counted(c, [&](OpRun& r) {
+            const StatementImportReport rep = ImportStatements(*c.db, BenchStatementOptions(c), c.ui);
+            int duplicates = 0;
+            for (const StatementFileReport& f : rep.files)
+                duplicates += f.duplicates;
+            r.rows = again ? duplicates : rep.stored();
+            if (!rep.error.isEmpty())
+                r.error = rep.error;
+            else if (r.rows != *lines)
+                r.error = QStringLiteral("строк %1 из %2").arg(r.rows).arg(*lines);
         });
     };
     return op;
@@ -331,5 +450,7 @@ std::vector<BenchOperation> BenchOperations()
     ops.push_back(Missing(QStringLiteral("statements_year"), QStringLiteral("Платёжки за год")));
     for (BenchOperation& op : DocumentOperations())
         ops.push_back(std::move(op));
+    ops.push_back(StatementImportOperation(false));
+    ops.push_back(StatementImportOperation(true));
     return ops;
 }

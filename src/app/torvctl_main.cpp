@@ -1,3 +1,4 @@
+#include "bank/ctl_import.h"
 #include "core/program_folder.h"
 #include "db/backup.h"
 #include "app/ctl_backup.h"
@@ -22,7 +23,8 @@ const char* const kUsage =
     "  restore ФАЙЛ --yes                        восстановить базу из резервной копии\n"
     "  payroll-rates [ИМЯ ЗНАЧЕНИЕ [--from ДАТА]] датированные ставки зарплаты: список или новая ставка\n"
     "  check-templates                           проверить шаблоны документов в shab/\n"
-    "  document ВИД АРГУМЕНТЫ [--out ФАЙЛ]       документ Word по сохранённым данным\n";
+    "  document ВИД АРГУМЕНТЫ [--out ФАЙЛ]       документ Word по сохранённым данным\n"
+    "  import-statements [--kind N] [ФАЙЛ...]    загрузить выписки Клиент-Банка (без файлов: из папки выгрузок)\n";
 
 BackupSettings BackupSettingsOf(const QString& programFolder)
 {
@@ -70,6 +72,8 @@ int main(int argc, char** argv)
         return CtlCheckTemplates(args, folder, out, err);
     if (command == QLatin1String("document"))
         return CtlDocument(args, folder, out, err);
+    if (command == QLatin1String("import-statements"))
+        return CtlImportStatements(args, folder, out, err);
     err << "Неизвестная команда: " << command << "\n" << QString::fromUtf8(kUsage);
     return 2;
 }

@@ -12,8 +12,9 @@ constexpr int kMaxPlaceholders = 65535;
 
 } // namespace
 
-BulkInsert::BulkInsert(Database& db, const QString& table, const QStringList& columns, int rowsPerStatement)
-    : db_(db), columns_(int(columns.size()))
+BulkInsert::BulkInsert(Database& db, const QString& table, const QStringList& columns, int rowsPerStatement,
+                       const QString& suffix)
+    : db_(db), suffix_(suffix), columns_(int(columns.size()))
 {
     if (columns.isEmpty())
         throw std::invalid_argument("BulkInsert without columns");
@@ -36,7 +37,7 @@ QString BulkInsert::statementFor(int rows) const
             sql += u',';
         sql += rowMarks_;
     }
-    return sql;
+    return sql + suffix_;
 }
 
 void BulkInsert::add(const QVariantList& values)

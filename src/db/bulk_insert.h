@@ -14,7 +14,9 @@ class BulkInsert {
 public:
     // `rowsPerStatement` is lowered so that one statement never needs more placeholders
     // than the server accepts.
-    BulkInsert(Database& db, const QString& table, const QStringList& columns, int rowsPerStatement = 1000);
+    // `suffix` follows every statement (" ON DUPLICATE KEY UPDATE id=id").
+    BulkInsert(Database& db, const QString& table, const QStringList& columns, int rowsPerStatement = 1000,
+               const QString& suffix = {});
     ~BulkInsert() = default;
     BulkInsert(const BulkInsert&) = delete;
     BulkInsert& operator=(const BulkInsert&) = delete;
@@ -31,6 +33,7 @@ private:
     Database& db_;
     QString head_;
     QString rowMarks_;
+    QString suffix_;
     int columns_;
     int rowsPerStatement_;
     QVariantList pending_;

@@ -302,6 +302,16 @@ const QList<UpgradeStep>& UpgradeSteps()
         {396,
          {S("ALTER TABLE ttn ADD INDEX `ix_barcode` (`barcode`);"),
           S("ALTER TABLE ttnsp ADD INDEX `ix_date` (`date`);")}},
+        // Statement lines: which were imported (the cut-off of the next import counts only
+        // those), the ordinal of identical documents within one file, and the key that keeps
+        // an import from storing a document twice. Identical rows already there are numbered.
+        {397,
+         {S("ALTER TABLE vipiski ADD imported INT(1) NOT NULL DEFAULT 1 AFTER type;"),
+          S("ALTER TABLE vipiski ALTER COLUMN imported SET DEFAULT 0;"),
+          S("ALTER TABLE vipiski ADD seq INT NOT NULL DEFAULT 1 AFTER imported;"),
+          S("UPDATE vipiski v JOIN (SELECT id, ROW_NUMBER() OVER (PARTITION BY ibs, date, nomer, type, unp, summa "
+            "ORDER BY id) AS n FROM vipiski) r ON r.id=v.id SET v.seq=r.n WHERE v.seq<>r.n;"),
+          S("ALTER TABLE vipiski ADD UNIQUE INDEX `uq_statement` (`ibs`,`date`,`nomer`,`type`,`unp`,`summa`,`seq`);")}},
     };
     return steps;
 }

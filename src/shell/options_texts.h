@@ -16,6 +16,7 @@ inline const QStringList ClientBankCaptions = {
     QStringLiteral("БелГазПромбанк-WEB (.txt)"),
     QStringLiteral("БелАгроПромбанк-WEB (.csv)"),
     QStringLiteral("Приорбанк-WEB (.txt)"),
+    QStringLiteral("Обмен с бухгалтерией 1CClientBankExchange (.txt)"),
 };
 
 inline const QString ReasonCodeCaption = QStringLiteral("Код причины");

@@ -38,6 +38,7 @@ constexpr SettingSpec Table[] = {
     {K::ClientBank2,            "КлиентБанк",        "Банк2",                        T::Boolean, "0", 0, {}},
     {K::ClientBank3,            "КлиентБанк",        "Банк3",                        T::Boolean, "0", 0, {}},
     {K::ClientBank4,            "КлиентБанк",        "Банк4",                        T::Boolean, "0", 0, {}},
+    {K::ClientBank5,            "КлиентБанк",        "Банк5",                        T::Boolean, "0", 0, {}},
     {K::WeekdayHours,           "Опции_расчёта",     "Табель_НормаБудни",            T::Text,    "8", 4, {}},
     {K::SaturdayHours,          "Опции_расчёта",     "Табель_НормаСуббота",          T::Text,    "5", 4, {}},
     {K::SundayHours,            "Опции_расчёта",     "Табель_НормаВоскресенье",      T::Text,    "0", 4, {}},
@@ -115,6 +116,9 @@ constexpr bool tableInKeyOrder()
 static_assert(tableInKeyOrder(), "rows follow the enum");
 
 const QString DateFormat = QStringLiteral("dd.MM.yyyy");
+
+// The old single choice knew the first five client-bank kinds.
+constexpr int kLegacyClientBanks = 5;
 
 QString u8(const char* text)
 {
@@ -367,7 +371,7 @@ QStringList Settings::load(const IniFile& ini, const QString& programFolder, con
         const std::optional<int> choice = parseInt(*legacy);
         if (choice != 99) {
             file_.remove(legacySection, legacyName);
-            if (choice && *choice >= 1 && *choice <= ClientBankCount)
+            if (choice && *choice >= 1 && *choice <= kLegacyClientBanks)
                 legacyBank = *choice - 1;
             else if (choice)
                 warnings << SettingsText::LegacyClientBankIgnored(*legacy);
@@ -388,6 +392,7 @@ QStringList Settings::load(const IniFile& ini, const QString& programFolder, con
         case K::ClientBank2:
         case K::ClientBank3:
         case K::ClientBank4:
+        case K::ClientBank5:
             if (legacyBank) {
                 value = QString::number(int(row.key) - int(K::ClientBank0) == *legacyBank ? 1 : 0);
                 continue;

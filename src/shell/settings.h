@@ -43,6 +43,7 @@ enum class SettingKey {
     ClientBank2,
     ClientBank3,
     ClientBank4,
+    ClientBank5,            // Банк5: the exchange text of accounting programs
     WeekdayHours,           // Опции_расчёта / Табель_НормаБудни
     SaturdayHours,          // Табель_НормаСуббота
     SundayHours,            // Табель_НормаВоскресенье
@@ -137,8 +138,8 @@ QString SettingDefault(SettingKey key, const QDate& today = QDate::currentDate()
 // Section and key compare without regard to case, as in the file.
 std::optional<SettingKey> FindSetting(const QString& section, const QString& name);
 
-inline constexpr int ClientBankCount = 5;
-SettingKey ClientBankKey(int index); // 0..4
+inline constexpr int ClientBankCount = 6;
+SettingKey ClientBankKey(int index); // 0..5
 
 // Empty when `text` is acceptable for the rate `key`, otherwise the message to show.
 QString ValidateRate(SettingKey key, const QString& text);

@@ -33,10 +33,11 @@ protected:
             "INSERT INTO korzina (id_korzsp, id_ttn, naim, kolvo, cena) VALUES (1, 1, 'Целый', 1, 2), (77, 6, 'Потерянный', 1, 2)",
             "INSERT INTO klients (id, type_client, fio, unn) VALUES (2, 2, 'Поставщик', 123456789), (3, 2, 'Тёзка', 123456789), "
             "(4, 1, 'Частное лицо', 777777777), (5, 2, 'Фирма', 777777777)",
-            "INSERT INTO vipiski (id, id_klients, ibs, nomer, date, unp, summa, type) VALUES "
-            "(1, 0, 2, 10, '2024-01-15', 123456789, 50, 1), (2, 0, 2, 11, '2024-01-15', 0, 7, 2), "
-            "(3, 0, 2, 12, '2024-01-15', 777777777, 9, 2), (4, 2, 2, 13, '2024-01-16', 123456789, 5, 1), "
-            "(5, 2, 2, 13, '2024-01-16', 123456789, 5, 1)",
+            // Lines 4 and 5 are the same payment entered twice (the ordinal tells them apart).
+            "INSERT INTO vipiski (id, id_klients, ibs, nomer, date, unp, summa, type, seq) VALUES "
+            "(1, 0, 2, 10, '2024-01-15', 123456789, 50, 1, 1), (2, 0, 2, 11, '2024-01-15', 0, 7, 2, 1), "
+            "(3, 0, 2, 12, '2024-01-15', 777777777, 9, 2, 1), (4, 2, 2, 13, '2024-01-16', 123456789, 5, 1, 1), "
+            "(5, 2, 2, 13, '2024-01-16', 123456789, 5, 1, 2)",
         };
         for (const char* sql : rows)
             db().exec(QString::fromUtf8(sql));

@@ -155,6 +155,8 @@ vipiski|unp|bigint(15)|NO|0
 vipiski|summa|decimal(10,2)|NO|<none>
 vipiski|komment|varchar(255)|YES|NULL
 vipiski|type|int(1)|NO|<none>
+vipiski|imported|int(1)|NO|0
+vipiski|seq|int(11)|NO|1
 ttn_pay|id|int(11)|NO|<none>
 ttn_pay|id_ttnsp|int(11)|NO|<none>
 ttn_pay|id_vipiski|int(11)|NO|<none>

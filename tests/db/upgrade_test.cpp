@@ -280,7 +280,7 @@ TEST_F(UpgradeTest, DatabaseAt386RunsOnlyTheNewStepsAndTheyCanRunAgain)
     const UpgradeResult r = UpgradeSchema(db, TORV_BUILD, {}, ui);
     EXPECT_EQ(r.outcome, UpgradeOutcome::Upgraded);
     EXPECT_EQ(r.foundVersion, 386);
-    EXPECT_EQ(r.stepsRun, (QList<int>{386, 387, 388, 389, 390, 391, 392, 393, 394, 395, 396}));
+    EXPECT_EQ(r.stepsRun, (QList<int>{386, 387, 388, 389, 390, 391, 392, 393, 394, 395, 396, 397}));
     EXPECT_EQ(StoredSchemaVersion(db), TORV_BUILD);
     EXPECT_EQ(NonInnoDbTables(db), 0);
     EXPECT_EQ(Indexes(db), Indexes(*fresh.db));
@@ -309,8 +309,11 @@ TEST_F(UpgradeTest, DatabaseAt386RunsOnlyTheNewStepsAndTheyCanRunAgain)
     for (const UpgradeStep& step : UpgradeSteps())
         if (step.version >= kFirstOwnUpgradeStep)
             RunUpgradeStep(step, context);
+    // Statements that are safe to repeat run again; every ADD is skipped.
     EXPECT_EQ(actions, (QStringList{QStringLiteral("ALTER TABLE rashodi ALTER COLUMN nds DROP DEFAULT;"),
-                                    QStringLiteral("ALTER TABLE zarplata MODIFY tabel VARCHAR(255);"), LockTableStatement()}));
+                                    QStringLiteral("ALTER TABLE zarplata MODIFY tabel VARCHAR(255);"), LockTableStatement(),
+                                    QStringLiteral("ALTER TABLE vipiski ALTER COLUMN imported SET DEFAULT 0;"),
+                                    UpgradeSteps().last().actions.at(3).statement}));
     EXPECT_TRUE(notices.isEmpty());
     EXPECT_EQ(Indexes(db), Indexes(*fresh.db));
 }
@@ -429,7 +432,7 @@ TEST_F(UpgradeTest, StepsOutsideTheDatabaseCallTheirHooks)
     ScriptedInteraction ui;
     const UpgradeResult r = UpgradeSchema(db, TORV_BUILD, programFolder, ui, hooks);
     EXPECT_EQ(r.outcome, UpgradeOutcome::Upgraded);
-    EXPECT_EQ(r.stepsRun, (QList<int>{374, 375, 384, 385, 386, 387, 388, 389, 390, 391, 392, 393, 394, 395, 396}));
+    EXPECT_EQ(r.stepsRun, (QList<int>{374, 375, 384, 385, 386, 387, 388, 389, 390, 391, 392, 393, 394, 395, 396, 397}));
     EXPECT_EQ(calls, (QStringList{"all", "shab/rko.dot", "shab/garant.dot"}));
     EXPECT_FALSE(QFile::exists(programFolder + QStringLiteral("shab/shetfactura_2.dot")));
     EXPECT_EQ(Columns(db), before);

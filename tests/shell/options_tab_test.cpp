@@ -113,7 +113,7 @@ TEST_F(OptionsTabTest, ControlsFollowTheSettingsBothWays)
 
     // The client-bank check list.
     QListWidget* banks = child<QListWidget>("clientBanks");
-    ASSERT_EQ(banks->count(), 5);
+    ASSERT_EQ(banks->count(), 6);
     EXPECT_EQ(banks->item(0)->text(), QStringLiteral("БелАгроПромбанк BS-Clien v3 (.txt)"));
     banks->item(2)->setCheckState(Qt::Checked);
     EXPECT_TRUE(settings.clientBank(2));

@@ -144,13 +144,14 @@ TEST_F(SettingsTest, OldSingleClientBankChoice)
         int warnings;
     };
     const Case cases[] = {
-        {"3", {false, false, true, false, false}, false, 0},
-        {"5", {false, false, false, false, true}, false, 0},
-        {"99", {true, false, false, true, false}, true, 0},   // "none": the section is read
-        {nullptr, {true, false, false, true, false}, false, 0},
-        {"7", {true, false, false, true, false}, false, 1},   // no such bank: dropped
-        {"0", {true, false, false, true, false}, false, 1},
-        {"x", {true, false, false, true, false}, false, 1},
+        {"3", {false, false, true, false, false, false}, false, 0},
+        {"5", {false, false, false, false, true, false}, false, 0},
+        {"99", {true, false, false, true, false, false}, true, 0},   // "none": the section is read
+        {nullptr, {true, false, false, true, false, false}, false, 0},
+        {"6", {true, false, false, true, false, false}, false, 1},   // the old choice knew five banks
+        {"7", {true, false, false, true, false, false}, false, 1},   // no such bank: dropped
+        {"0", {true, false, false, true, false, false}, false, 1},
+        {"x", {true, false, false, true, false, false}, false, 1},
     };
     for (const Case& c : cases) {
         QString text = S("[КлиентБанк]\nБанк0=1\nБанк3=1\n[Опции_программы]\n");

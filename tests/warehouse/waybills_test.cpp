@@ -72,12 +72,14 @@ protected:
         db().exec(QStringLiteral("INSERT INTO prodal (id_ttn, kol, dateprod, typeprod) VALUES (?,?,?,?)"),
                   {goods, QString::fromLatin1(qty), kToday, kind});
     }
+    // Lines of one number and day; the ordinal keeps equal amounts apart, as an import does.
     int statement(int clientId, const char* sum)
     {
-        return int(db().insert(QStringLiteral("INSERT INTO vipiski (id_klients, nomer, date, summa, type) "
-                                              "VALUES (?, 7, ?, ?, 1)"),
-                               {clientId, kToday, QString::fromLatin1(sum)}));
+        return int(db().insert(QStringLiteral("INSERT INTO vipiski (id_klients, nomer, date, summa, type, seq) "
+                                              "VALUES (?, 7, ?, ?, 1, ?)"),
+                               {clientId, kToday, QString::fromLatin1(sum), ++statementSeq_}));
     }
+    int statementSeq_ = 0;
     void pay(int waybillId, int statementId, const char* sum)
     {
         db().exec(QStringLiteral("INSERT INTO ttn_pay (id_ttnsp, id_vipiski, summa) VALUES (?,?,?)"),

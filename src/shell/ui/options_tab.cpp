@@ -309,7 +309,8 @@ void OptionsTab::refill(SettingKey key)
     case K::ClientBank1:
     case K::ClientBank2:
     case K::ClientBank3:
-    case K::ClientBank4: {
+    case K::ClientBank4:
+    case K::ClientBank5: {
         const int row = int(key) - int(K::ClientBank0);
         if (QListWidgetItem* item = ui_->clientBanks->item(row))
             item->setCheckState(settings_.clientBank(row) ? Qt::Checked : Qt::Unchecked);

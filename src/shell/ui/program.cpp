@@ -1,6 +1,8 @@
 #include "shell/ui/program.h"
 
 #include "db/server_clock.h"
+#include "bank/statement_options.h"
+#include "bank/ui/statement_report.h"
 #include "core/log.h"
 #include "counterparties/discount_cards.h"
 #include "counterparties/ui/card_window.h"
@@ -198,6 +200,13 @@ int RunTorv(int argc, char** argv)
             windows.waybills->showRegister(hooks.editorWaybillId ? hooks.editorWaybillId() : 0);
         }
     });
+    auto importStatements = [&] {
+        if (shell.session().DbConnection)
+            RunStatementImport(*shell.session().DbConnection, settings, shell.interaction(), windows.list.get(),
+                               folder.folder, shell.session().CurrentUserName);
+    };
+    options->importStatements = importStatements;
+    QDate statementsAutoLoaded; // once a day, however often the session is opened again
     main->setHandler(Command::Save, [&] {
         if (main->activeTab() == TabNotes)
             notes->saveNote();
@@ -258,6 +267,12 @@ int RunTorv(int argc, char** argv)
                 shell.fillPickLists();
         };
         RunLoginDailyBackup(shell, backupSettings(), settings.boolValue(SettingKey::DailyBackup));
+        if (StatementAutoLoadDue(settings.boolValue(SettingKey::AutoLoadStatements), QDate::currentDate(),
+                                 shell.session().LastRunDate)
+            && statementsAutoLoaded != QDate::currentDate()) {
+            statementsAutoLoaded = QDate::currentDate();
+            importStatements();
+        }
         if (!settingsWarnings.isEmpty()) {
             shell.interaction().information(QStringLiteral("Настройки"), settingsWarnings.join(u'\n'));
             settingsWarnings.clear();
