@@ -1,5 +1,7 @@
 #include "shell/login.h"
 
+#include "db/texts.h"
+
 #include "core/interaction.h"
 #include "core/password.h"
 
@@ -25,9 +27,9 @@ LoginResult LoginAttempt(Session& session, std::unique_ptr<Database>& connection
     if (!connection || !connection->isOpen()) {
         try {
             connection = Database::open(settings);
-        } catch (const DbError&) {
+        } catch (const DbError& e) {
             connection.reset();
-            ui.error(QStringLiteral("Ошибка"), LoginText::ConnectFailed);
+            ui.error(QStringLiteral("Ошибка"), LoginText::ConnectFailed + DbText::ServerReason(e.text()));
             result.outcome = LoginOutcome::ConnectFailed;
             return result;
         }
