@@ -32,7 +32,7 @@ struct UpdateSettings {
 inline const QString kPreviousStepsFile = QStringLiteral("old_torv.steps");
 // What a previous build without that file knows: builds before the schema level rule
 // stopped at this step.
-inline constexpr int kStepsOfUnmarkedBuilds = 390;
+inline constexpr int kStepsOfUnmarkedBuilds = 393;
 
 enum class UpdateOutcome {
     Disabled,        // self-update not possible here, or the option is off

@@ -200,9 +200,9 @@ TEST_F(UpdateTest, RollbackIsRefusedWhenThePreviousBuildLacksAStepOfTheDatabase)
     EXPECT_EQ(runProgram(), "new-build");
     EXPECT_EQ(ui.log, QStringList{QStringLiteral("error: ") + UpdateText::RollbackUnknownStep(392, 391)});
 
-    // Without the note (a previous build of the older rule) it knows the steps up to 390.
+    // Without the note (a previous build of the older rule) it knows the steps of those builds.
     QFile::remove(path(kPreviousStepsFile));
-    EXPECT_FALSE(updater.RollbackUpdate(391).restartRequired);
+    EXPECT_FALSE(updater.RollbackUpdate(kStepsOfUnmarkedBuilds + 1).restartRequired);
     EXPECT_EQ(runProgram(), "new-build");
 
     ui.answerQuestion(true);
