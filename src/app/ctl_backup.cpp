@@ -84,7 +84,22 @@ int CtlRestore(const QStringList& args, const BackupSettings& settings, QTextStr
     session.CurrentUserGroup = GroupAdmin;
     session.AdminMode = true;
     session.ProgramFolder = settings.programFolder;
-    ConsoleInteraction ui(out, err);
+    // The archive's password, when the stored one does not open it.
+    class RestoreInteraction : public ConsoleInteraction {
+    public:
+        using ConsoleInteraction::ConsoleInteraction;
+        QString password = qEnvironmentVariable("TORV_ARCHIVE_PASSWORD");
+        Answer secretQuestion(const QString&) override
+        {
+            Answer a;
+            if (password.isEmpty())
+                return a;
+            a.accepted = true;
+            a.input = password;
+            password.clear(); // given once: a wrong one ends the restore
+            return a;
+        }
+    } ui(out, err);
     const RestoreOutcome r = RestoreBackup(*db, session, settings, archive, ui, false);
     if (!r.safetyArchive.isEmpty())
         out << "Копия базы до восстановления: " << r.safetyArchive << "\n";

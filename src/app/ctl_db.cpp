@@ -129,6 +129,9 @@ int CtlCreateDb(const QStringList& args, const QString& programFolder, QTextStre
         return 2;
     }
     request.rootPassword = ReadRootPassword(err);
+    // An existing program account keeps its password; torvctl cannot ask for it.
+    if (!qEnvironmentVariableIsEmpty("TORV_ACCOUNT_PASSWORD"))
+        request.accountPassword = qEnvironmentVariable("TORV_ACCOUNT_PASSWORD");
 
     ConsoleInteraction ui(out, err);
     const CreateDatabaseResult result = CreateDatabase(request, ui);

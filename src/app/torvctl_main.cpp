@@ -20,7 +20,8 @@ const char* const kUsage =
     "  create-db --server ХОСТ[:ПОРТ] --name ИМЯ создать базу (пароль root: TORV_ROOT_PASSWORD или стандартный ввод)\n"
     "  upgrade                                   обновить структуру базы до этой версии\n"
     "  backup                                    сохранить резервную копию базы за сегодня\n"
-    "  restore ФАЙЛ --yes                        восстановить базу из резервной копии\n"
+    "  restore ФАЙЛ --yes                        восстановить базу из резервной копии (пароль архива, если\n"
+    "                                            не подходит сохранённый: TORV_ARCHIVE_PASSWORD)\n"
     "  payroll-rates [ИМЯ ЗНАЧЕНИЕ [--from ДАТА]] датированные ставки зарплаты: список или новая ставка\n"
     "  check-templates                           проверить шаблоны документов в shab/\n"
     "  document ВИД АРГУМЕНТЫ [--out ФАЙЛ]       документ Word по сохранённым данным\n"
@@ -34,6 +35,12 @@ BackupSettings BackupSettingsOf(const QString& programFolder)
     b.sql = s.sqlSettings();
     b.backupPassword = s.text(SettingKey::BackupPassword);
     b.programFolder = programFolder;
+    b.keepArchivePassword = [programFolder](const QString& password) {
+        Settings kept;
+        kept.load(programFolder, QDate::currentDate());
+        kept.setText(SettingKey::BackupPassword, password);
+        kept.save(programFolder, QDate::currentDate());
+    };
     return b;
 }
 

@@ -29,6 +29,14 @@ public:
     // The question dialog with an empty input line whose text is not shown (a password).
     virtual Answer secretQuestion(const QString& text) { return question(text, QString(), false); }
 
+    // A message with a button for each of `buttons`: the index of the one pressed, or -1
+    // when the window was closed. Without a window of its own it is a pick list.
+    virtual int choose(const QString& caption, const QString& text, const QStringList& buttons)
+    {
+        const std::optional<int> i = pick(caption + QStringLiteral(": ") + text, buttons, 0);
+        return i ? *i : -1;
+    }
+
     // Non-modal notification (title begins "Torv - ").
     virtual void notify(const QString& title, const QString& text) = 0;
 

@@ -18,6 +18,7 @@
 #include <QScopeGuard>
 #include <QSqlQuery>
 #include <QStandardPaths>
+#include <QStorageInfo>
 #include <QTemporaryDir>
 #include <QTemporaryFile>
 
@@ -415,11 +416,30 @@ bool archiveDump(const BackupSettings& s, const QString& dumpPath, const QString
     return true;
 }
 
+// A dump takes about as much room again as the archive it becomes, and the archive of
+// the day is replaced only once the new one is whole: room for twice the last archive.
+bool enoughRoom(const BackupSettings& s, QString* error)
+{
+    QDir dir(s.backupFolder());
+    const QFileInfoList archives = dir.entryInfoList({QStringLiteral("*.zip")}, QDir::Files, QDir::Time);
+    if (archives.isEmpty())
+        return true;
+    const qint64 needed = 2 * archives.first().size();
+    const qint64 available = s.freeSpace ? s.freeSpace(s.backupFolder())
+                                         : QStorageInfo(s.backupFolder()).bytesAvailable();
+    if (available < 0 || available >= needed)
+        return true;
+    *error = BackupText::NoRoom(needed, available);
+    return false;
+}
+
 BackupOutcome backupUnlocked(const BackupSettings& s, const QString& archivePath, const QString& keepDumpAt = {})
 {
     BackupOutcome out;
     out.archive = archivePath;
     if (!ensureFolder(s.backupFolder(), &out.error))
+        return out;
+    if (!enoughRoom(s, &out.error))
         return out;
     QTemporaryFile dump(s.backupFolder() + QStringLiteral(".dump-XXXXXX.sql"));
     if (!dump.open()) {
@@ -438,7 +458,19 @@ BackupOutcome backupUnlocked(const BackupSettings& s, const QString& archivePath
         dump.setAutoRemove(false);
     }
     out.ok = true;
+    if (s.backupPassword.isEmpty() && s.keepArchivePassword)
+        s.keepArchivePassword(s.archivePassword());
     return out;
+}
+
+// Safety copies beyond the newest kSafetyCopiesKept are removed.
+void pruneSafetyCopies(const BackupSettings& s)
+{
+    QDir dir(s.backupFolder());
+    const QFileInfoList copies = dir.entryInfoList({QStringLiteral("*") + BackupText::SafetySuffix + QStringLiteral(".zip")},
+                                                   QDir::Files, QDir::Time);
+    for (int i = kSafetyCopiesKept; i < copies.size(); ++i)
+        QFile::remove(copies.at(i).absoluteFilePath());
 }
 
 bool extractArj(const BackupSettings& s, const QString& archivePath, const QString& destination, QString* error)
@@ -707,12 +739,27 @@ RestoreOutcome RestoreBackup(Database& db, const Session& session, const BackupS
         return out;
     }
     incoming.close();
-    {
-        WaitScope wait(ui, BackupText::Checking);
-        if (!ExtractBackupDump(s, archivePath, incoming.fileName(), &error)) {
-            report(ui, s.programFolder, session.CurrentUserName, operation, error);
-            return out;
+    // An archive made before the archive password was kept (or on another workstation)
+    // may need another password than the stored one: it is asked, masked.
+    BackupSettings opened = s;
+    for (;;) {
+        bool extracted = false;
+        {
+            WaitScope wait(ui, BackupText::Checking);
+            extracted = ExtractBackupDump(opened, archivePath, incoming.fileName(), &error);
         }
+        if (extracted)
+            break;
+        const bool passwordProblem = error == BackupText::WrongPassword || error == BackupText::WrongPasswordOrDamaged;
+        if (passwordProblem) {
+            const Interaction::Answer a = ui.secretQuestion(BackupText::AskArchivePassword(QFileInfo(archivePath).fileName()));
+            if (a.accepted && !a.input.isEmpty()) {
+                opened.backupPassword = a.input;
+                continue;
+            }
+        }
+        report(ui, s.programFolder, session.CurrentUserName, operation, error);
+        return out;
     }
 
     try {
@@ -744,6 +791,7 @@ RestoreOutcome RestoreBackup(Database& db, const Session& session, const BackupS
         }
     }
     const auto removeSafetyDump = qScopeGuard([&] { QFile::remove(safetyDump); });
+    pruneSafetyCopies(s);
 
     try {
         db.exec(QStringLiteral("DROP DATABASE ") + quotedIdentifier(s.sql.database));

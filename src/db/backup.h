@@ -6,6 +6,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 class Interaction;
 struct Session;
@@ -13,13 +14,19 @@ struct Session;
 // What saving and restoring need from the settings.
 struct BackupSettings {
     DbSettings sql;          // the program's account and database
-    QString backupPassword;  // the archives' password; empty = the SQL password
+    QString backupPassword;  // the archives' password; empty = the SQL password (first backup only)
     QString programFolder;   // ends with '/'
     // The external programs; empty = found on PATH (mariadb-dump / mariadb, then the
     // mysql* names, and arj for the archives of the old program).
     QString dumpTool;
     QString clientTool;
     QString arjTool;
+
+    // The archives' password must outlive a change of the SQL password: when the first
+    // backup had to take the SQL password, it is handed here to be kept in the settings.
+    std::function<void(const QString& password)> keepArchivePassword;
+    // Free bytes in a folder; empty = asked of the file system (tests give their own).
+    std::function<qint64(const QString& folder)> freeSpace;
 
     QString archivePassword() const { return backupPassword.isEmpty() ? sql.password : backupPassword; }
     QString backupFolder() const { return programFolder + QStringLiteral("backup/"); }
@@ -84,8 +91,12 @@ struct RestoreOutcome {
     QString safetyArchive; // the copy of the database as it was before
 };
 
+// Safety copies made before restores that are kept (the older ones are removed).
+inline constexpr int kSafetyCopiesKept = 5;
+
 // Replaces the database by the dump in `archivePath`. Administrator only. The archive
-// is opened and its dump checked, other workstations must be disconnected and the
+// is opened and its dump checked (when the stored password does not open it, the
+// password is asked, masked), other workstations must be disconnected and the
 // current database is saved into a safety archive before anything is dropped. When
 // `confirm` the person is asked first. When the load fails the previous database is
 // loaded back from the safety copy. Every message goes through `ui`.

@@ -50,6 +50,18 @@ inline QString ArchiveDamaged(const QString& reason)
 inline const QString WrongPassword = QStringLiteral(
     "Неверный пароль архива. Архивы шифруются паролем резервных копий из настроек "
     "(если он не задан — паролем пользователя SQL).");
+inline QString AskArchivePassword(const QString& archive)
+{
+    return QStringLiteral("Архив %1 не открывается паролем архива из настроек. Введите пароль, с которым он был "
+                          "сделан:").arg(archive);
+}
+inline QString NoRoom(qint64 needed, qint64 available)
+{
+    return QStringLiteral("На диске не хватает места для резервной копии: нужно не меньше %1 МБ (вдвое больше "
+                          "последнего архива), свободно %2 МБ. Освободите место и повторите.")
+        .arg((needed + 1024 * 1024 - 1) / (1024 * 1024))
+        .arg(available / (1024 * 1024));
+}
 inline const QString WrongPasswordOrDamaged = QStringLiteral("Неверный пароль архива или архив повреждён.");
 inline const QString NotOneDump = QStringLiteral("В архиве должна быть ровно одна копия базы (файл .sql).");
 inline const QString AlreadyRunning = QStringLiteral("Резервное копирование уже выполняется.");

@@ -8,8 +8,10 @@
 #include "db/texts.h"
 #include "db/upgrade.h"
 #include "core/rights.h"
+#include "db/value_helpers.h"
 
 #include <QRandomGenerator>
+#include <QSqlQuery>
 #include <QRegularExpression>
 
 namespace {
@@ -20,12 +22,6 @@ bool MatchesIdentifier(const QString& name, int maxLength)
 {
     static const QRegularExpression re(QStringLiteral("^[A-Za-z0-9_]+$"));
     return !name.isEmpty() && name.size() <= maxLength && re.match(name).hasMatch();
-}
-
-// Account names are written as identifiers too; only names that passed the check get here.
-QString AccountAtAnyHost(const QString& account)
-{
-    return QuoteIdentifier(account) + QStringLiteral("@'%'");
 }
 
 } // namespace
@@ -81,8 +77,49 @@ CreateDatabaseResult CreateDatabase(const CreateDatabaseRequest& request, Intera
     } catch (const DbError& e) {
         AppendLog(request.programFolder, {}, kCreateOperation, e.text());
         result.error = e.text();
-        ui.error(DbText::CaptionError, DbText::RootConnectFailed);
+        ui.error(DbText::CaptionError, DbText::RootConnectFailed + DbText::ServerReason(e.text()));
         return result;
+    }
+
+    // The hosts the account already has, and those of anonymous accounts: an anonymous
+    // account of a host is matched before `account`@'%' for connections from that host.
+    QStringList accountHosts, anonymousHosts;
+    try {
+        QSqlQuery q = root->exec(QStringLiteral("SELECT User, Host FROM mysql.user WHERE User=? OR User=''"), {account});
+        while (q.next())
+            (q.value(0).toString().isEmpty() ? anonymousHosts : accountHosts) << q.value(1).toString();
+    } catch (const DbError&) {
+        // An administrator account that may not read the account list: an existing
+        // account then makes CREATE USER fail, and the creation is undone.
+        accountHosts.clear();
+        anonymousHosts.clear();
+    }
+    QStringList hosts{QStringLiteral("%"), QStringLiteral("localhost")};
+    for (const QString& h : std::as_const(anonymousHosts))
+        if (!hosts.contains(h, Qt::CaseInsensitive))
+            hosts << h;
+
+    // An existing account keeps its password: other workstations use it. The password is
+    // asked and checked by connecting before anything is made.
+    QString password;
+    if (!accountHosts.isEmpty()) {
+        result.accountExisted = true;
+        if (request.accountPassword) {
+            password = *request.accountPassword;
+        } else {
+            const Interaction::Answer a = ui.secretQuestion(DbText::AskAccountPassword(account, request.server));
+            if (!a.accepted)
+                return refuse(DbText::AccountPasswordNeeded(account));
+            password = a.input;
+        }
+        try {
+            Database::open({request.server, QString(), account, password});
+        } catch (const DbError& e) {
+            return refuse(DbText::AccountPasswordWrong(account, e.text()));
+        }
+    } else {
+        // Letters and digits only.
+        password = RandomAccountPassword();
     }
 
     try {
@@ -102,22 +139,13 @@ CreateDatabaseResult CreateDatabase(const CreateDatabaseRequest& request, Intera
         return refuse(DbText::CreationUndone(name, serverText));
     };
 
-    // The password is made of letters and digits only, so it is a plain literal.
-    const QString password = RandomAccountPassword();
     try {
-        root->exec(QStringLiteral("CREATE USER %1 IDENTIFIED BY '%2'").arg(AccountAtAnyHost(account), password));
-    } catch (const DbError&) {
-        ui.information(DbText::CaptionInfo, DbText::AccountNotCreated);
-        result.accountExisted = true;
-        try {
-            // Its old password is unknown here; the workstation needs one that works.
-            root->exec(QStringLiteral("ALTER USER %1 IDENTIFIED BY '%2'").arg(AccountAtAnyHost(account), password));
-        } catch (const DbError& e) {
-            return undo(e.text());
+        for (const QString& host : std::as_const(hosts)) {
+            const QString who = QuoteIdentifier(account) + u'@' + SqlQuote(host);
+            if (!accountHosts.contains(host, Qt::CaseInsensitive))
+                root->exec(QStringLiteral("CREATE USER %1 IDENTIFIED BY %2").arg(who, SqlQuote(password)));
+            root->exec(QStringLiteral("GRANT ALL PRIVILEGES ON %1.* TO %2").arg(QuoteIdentifier(name), who));
         }
-    }
-    try {
-        root->exec(QStringLiteral("GRANT ALL PRIVILEGES ON %1.* TO %2").arg(QuoteIdentifier(name), AccountAtAnyHost(account)));
         root->exec(QStringLiteral("FLUSH PRIVILEGES"));
     } catch (const DbError& e) {
         return undo(e.text());
@@ -129,7 +157,7 @@ CreateDatabaseResult CreateDatabase(const CreateDatabaseRequest& request, Intera
         db = Database::open(settings);
     } catch (const DbError& e) {
         AppendLog(request.programFolder, {}, kCreateOperation, e.text());
-        ui.error(DbText::CaptionError, DbText::ConnectFailed(name));
+        ui.error(DbText::CaptionError, DbText::ConnectFailed(name) + DbText::ServerReason(e.text()));
         try {
             root->exec(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(QuoteIdentifier(name)));
         } catch (const DbError&) {
@@ -140,6 +168,7 @@ CreateDatabaseResult CreateDatabase(const CreateDatabaseRequest& request, Intera
     try {
         CreateSchema(*db, request.programBuild, HashPassword(QString::fromLatin1(kStartingAdminPassword)));
         ApplyOwnUpgradeSteps(*db, request.programFolder);
+        StampSchemaLevel(*db, LastKnownUpgradeStep(), request.programBuild);
     } catch (const DbError& e) {
         db.reset();
         return undo(e.text());
@@ -149,9 +178,8 @@ CreateDatabaseResult CreateDatabase(const CreateDatabaseRequest& request, Intera
     result.created = true;
     result.settings = settings;
     ui.information(DbText::CaptionInfo, DbText::Created);
-    if (result.accountExisted)
-        ui.information(DbText::CaptionInfo, DbText::AccountPasswordReplaced(account));
-    ui.information(DbText::CaptionInfo, DbText::AccountPassword(account, password));
+    if (!result.accountExisted)
+        ui.information(DbText::CaptionInfo, DbText::AccountPassword(account, password));
     return result;
 }
 

@@ -3,6 +3,7 @@
 #include "db/connection.h"
 
 #include <QString>
+#include <optional>
 
 class Interaction;
 struct Session;
@@ -23,6 +24,9 @@ struct CreateDatabaseRequest {
     QString rootUser = QStringLiteral("root");
     QString rootPassword; // used for this call only, never stored
     QString account = QString::fromLatin1(kProgramAccount);
+    // The password of an account that already exists (torvctl: TORV_ACCOUNT_PASSWORD);
+    // unset = asked, masked, when the account is there.
+    std::optional<QString> accountPassword;
     int programBuild = 0;
     QString programFolder; // for the log
 };
@@ -32,12 +36,13 @@ struct CreateDatabaseResult {
     // What the workstation stores as its SQL settings: server, database, the program's
     // account and its new random password.
     DbSettings settings;
-    bool accountExisted = false; // its password was replaced
+    bool accountExisted = false; // its password was kept (and checked)
     QString error;               // why nothing was created
 };
 
-// Creates the database (utf8mb4), the program's account with a new random password and
-// rights on this database only, every table, index and starting row, and the program's
+// Creates the database (utf8mb4), the program's account with a new random password (an
+// existing account keeps its password, which is asked and checked first) for any host,
+// for localhost and for the hosts of anonymous accounts, with rights on this database only, every table, index and starting row, and the program's
 // own upgrade steps. Messages go through `ui`; the new password is shown once. On a
 // failure after the database was made it is dropped again, so the creation can be
 // repeated. The caller stores result.settings in the settings file.

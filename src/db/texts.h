@@ -14,7 +14,6 @@ inline const QString CaptionError = QStringLiteral("Ошибка");
 inline const QString RootConnectFailed = QStringLiteral(
     "Не удалось соединиться с базой \"mysql\". \rВозможно неверно указан сервер, пароль, или root не имеет "
     "доступа к этой базе с любого хоста (%)");
-inline const QString AccountNotCreated = QStringLiteral("Пользователя создать не удалось. Возможно он уже есть...");
 inline const QString Created = QStringLiteral("База создана, нужен перезапуск.");
 inline QString ConnectFailed(const QString& name)
 {
@@ -39,12 +38,28 @@ inline QString AccountPassword(const QString& account, const QString& password)
                           "поле «Пароль пользователя:» страницы «SQL».")
         .arg(account, password);
 }
-inline QString AccountPasswordReplaced(const QString& account)
+inline QString AskAccountPassword(const QString& account, const QString& server)
 {
-    return QStringLiteral("Пользователю %1 задан новый пароль. Рабочие места, которые уже работают с этим "
-                          "сервером под этим пользователем, не смогут подключиться, пока в их настройках не "
-                          "будет введён новый пароль.")
+    return QStringLiteral("Пользователь %1 на сервере %2 уже есть, с ним работают другие рабочие места. Его пароль "
+                          "не меняется. Введите пароль пользователя %1:")
+        .arg(account, server);
+}
+inline QString AccountPasswordNeeded(const QString& account)
+{
+    return QStringLiteral("База не создана: без пароля существующего пользователя %1 рабочее место не сможет "
+                          "к ней подключиться.")
         .arg(account);
+}
+inline QString AccountPasswordWrong(const QString& account, const QString& serverText)
+{
+    return QStringLiteral("База не создана: с этим паролем пользователь %1 подключиться не может. Его пароль "
+                          "оставлен прежним.\rОтвет сервера: %2")
+        .arg(account, serverText);
+}
+// The server's own words after a failed connection.
+inline QString ServerReason(const QString& serverText)
+{
+    return serverText.isEmpty() ? QString() : QStringLiteral("\rОтвет сервера: ") + serverText;
 }
 inline QString CreationUndone(const QString& name, const QString& serverText)
 {
@@ -53,11 +68,18 @@ inline QString CreationUndone(const QString& name, const QString& serverText)
 }
 
 // Upgrade.
-inline const QString NewerDatabase = QStringLiteral(
-    "ВНИМАНИЕ!!! Вы запустили старую версию программы. \rКонфигурация базы имеет более свежую версию. Работа "
-    "программы может привести к порче данных. \rБудет произведена попытка обновить программу...");
 inline const QString NewerDatabaseStop = QStringLiteral(
     "Более новая версия программы не установлена. Программа будет закрыта, чтобы не испортить данные базы.");
+inline QString UnknownSchemaStep(int step, int build, int lastKnown)
+{
+    return QStringLiteral("ВНИМАНИЕ!!! Вы запустили старую версию программы. \rКонфигурация базы имеет шаг %1, который "
+                          "внесла программа сборки %2, а эта программа знает шаги только до %3. Работа программы "
+                          "может привести к порче данных. \rНужна программа сборки %2 или новее.")
+        .arg(step)
+        .arg(build)
+        .arg(lastKnown);
+}
+inline const QString NewerDatabaseTryUpdate = QStringLiteral("Будет произведена попытка обновить программу...");
 inline const QString Upgrading = QStringLiteral("Обновление конфигурации базы...");
 inline const QString UpgradeFailed = QStringLiteral("Не удалось обновить конфигурацию базы :(");
 inline const QString UpgradeBusy = QStringLiteral(
@@ -104,7 +126,8 @@ inline const QString Done = QStringLiteral("Готово.");
 // torvctl create-db / upgrade.
 inline const QString CtlCreateUsage = QStringLiteral(
     "Использование: torvctl create-db --server ХОСТ[:ПОРТ] --name ИМЯ [--root-user ПОЛЬЗОВАТЕЛЬ] [--account ИМЯ]\n"
-    "Пароль root читается из переменной TORV_ROOT_PASSWORD или со стандартного ввода.");
+    "Пароль root читается из переменной TORV_ROOT_PASSWORD или со стандартного ввода.\n"
+    "Если пользователь программы на сервере уже есть, его пароль берётся из переменной TORV_ACCOUNT_PASSWORD.");
 inline const QString CtlUpgradeUsage = QStringLiteral(
     "Использование: torvctl upgrade\nБаза и пользователь берутся из настроек папки программы (data/settings.ini).");
 inline const QString CtlRootPasswordPrompt = QStringLiteral("Пароль root: ");

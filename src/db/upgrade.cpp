@@ -126,14 +126,18 @@ bool IsClauseKeyword(const QString& word)
     return keywords.contains(word, Qt::CaseInsensitive);
 }
 
-UpgradeResult NewerDatabase(UpgradeResult result, Interaction& ui, const UpgradeHooks& hooks)
+UpgradeResult NewerDatabase(UpgradeResult result, const SchemaLevel& level, int lastKnown, Interaction& ui,
+                            const UpgradeHooks& hooks)
 {
-    ui.information(DbText::CaptionInfo, DbText::NewerDatabase);
-    if (hooks.updateProgram && hooks.updateProgram()) {
-        result.outcome = UpgradeOutcome::NewerUpdated;
-        return result;
+    const QString problem = DbText::UnknownSchemaStep(level.lastStep, level.build, lastKnown);
+    if (hooks.updateProgram) {
+        ui.information(DbText::CaptionInfo, problem + QStringLiteral("\r") + DbText::NewerDatabaseTryUpdate);
+        if (hooks.updateProgram()) {
+            result.outcome = UpgradeOutcome::NewerUpdated;
+            return result;
+        }
     }
-    ui.error(DbText::CaptionError, DbText::NewerDatabaseStop);
+    ui.error(DbText::CaptionError, problem + QStringLiteral("\r") + DbText::NewerDatabaseStop);
     result.outcome = UpgradeOutcome::NewerRefused;
     return result;
 }
@@ -265,19 +269,63 @@ void ApplyOwnUpgradeSteps(Database& db, const QString& programFolder, QStringLis
         *notices << collected;
 }
 
+int LastKnownUpgradeStep()
+{
+    int last = 0;
+    for (const UpgradeStep& s : UpgradeSteps())
+        last = qMax(last, s.version);
+    return last;
+}
+
+SchemaLevel StoredSchemaLevel(Database& db)
+{
+    SchemaLevel level;
+    level.value = StoredSchemaVersion(db);
+    const QVariant build = db.scalar(QStringLiteral("SELECT value FROM settings WHERE param='verDBBuild'"));
+    level.build = build.isValid() && !build.isNull() ? build.toString().trimmed().toInt() : 0;
+    if (level.build > 0)
+        level.lastStep = level.value;
+    else if (level.value >= kFirstOwnUpgradeStep)
+        // Stamped with a build number by a build of the older rule: its own steps are all
+        // safe to run again, so they are looked at once more.
+        level.lastStep = kFirstOwnUpgradeStep - 1;
+    else
+        level.lastStep = -1; // an inherited database: the ladder starts at its value
+    return level;
+}
+
+void StampSchemaLevel(Database& db, int lastStep, int programBuild)
+{
+    StampVersion(db, lastStep);
+    const QString build = QString::number(programBuild);
+    if (db.scalar(QStringLiteral("SELECT COUNT(*) FROM settings WHERE param='verDBBuild'")).toInt() > 0)
+        db.exec(QStringLiteral("UPDATE settings SET value=? WHERE param='verDBBuild'"), {build});
+    else
+        db.exec(QStringLiteral("INSERT INTO settings (param, value) VALUES ('verDBBuild', ?)"), {build});
+}
+
+QString SchemaLevelProblem(const SchemaLevel& level, int lastKnownStep)
+{
+    if (level.build <= 0 || level.lastStep <= lastKnownStep)
+        return {};
+    return DbText::UnknownSchemaStep(level.lastStep, level.build, lastKnownStep);
+}
+
 UpgradeResult UpgradeSchema(Database& db, int programBuild, const QString& programFolder, Interaction& ui,
                             const UpgradeHooks& hooks)
 {
     UpgradeResult result;
-    result.foundVersion = result.storedVersion = StoredSchemaVersion(db);
-    if (result.foundVersion == programBuild)
+    const int lastKnown = LastKnownUpgradeStep();
+    SchemaLevel level = StoredSchemaLevel(db);
+    result.foundVersion = result.storedVersion = level.value;
+    if (!SchemaLevelProblem(level, lastKnown).isEmpty())
+        return NewerDatabase(result, level, lastKnown, ui, hooks);
+    if (level.build > 0 && level.lastStep == lastKnown)
         return result;
-    if (result.foundVersion > programBuild)
-        return NewerDatabase(result, ui, hooks);
 
     bool newerMeanwhile = false;
     {
-        WaitScope wait(ui, DbText::Upgrading, programBuild);
+        WaitScope wait(ui, DbText::Upgrading, lastKnown);
         UpgradeLock lock(db);
         try {
             if (!lock.acquire(600)) {
@@ -288,61 +336,64 @@ UpgradeResult UpgradeSchema(Database& db, int programBuild, const QString& progr
                 return result;
             }
             // Another workstation may have done the work while this one waited.
-            int v = StoredSchemaVersion(db);
-            result.storedVersion = v;
-            const bool doneMeanwhile = v >= programBuild;
-            if (v > programBuild)
-                newerMeanwhile = true;
-            if (v >= programBuild)
-                v = programBuild;
+            level = StoredSchemaLevel(db);
+            result.storedVersion = level.value;
+            newerMeanwhile = !SchemaLevelProblem(level, lastKnown).isEmpty();
+            const bool doneMeanwhile = level.build > 0 && level.lastStep >= lastKnown;
 
-            QHash<int, const UpgradeStep*> byVersion;
-            for (const UpgradeStep& s : UpgradeSteps())
-                byVersion.insert(s.version, &s);
             UpgradeContext context{db, programFolder, hooks, result.notices};
             std::optional<SqlModeScope> legacyMode;
-
             bool failed = false;
-            while (v < programBuild) {
-                const UpgradeStep* step = byVersion.value(v, nullptr);
-                if (!step) {
+            int skipBelow = 0; // a step's continueAt passes over the versions before it
+            if (!doneMeanwhile) {
+                for (const UpgradeStep& step : UpgradeSteps()) {
+                    const int v = step.version;
+                    const bool legacy = v < kFirstOwnUpgradeStep;
+                    // An inherited database holds its value as the first step still to run.
+                    if (legacy ? (level.lastStep >= 0 || v < level.value || v < skipBelow) : v <= level.lastStep)
+                        continue;
+                    if (legacy && !legacyMode)
+                        legacyMode.emplace(db);
+                    else if (!legacy && legacyMode)
+                        legacyMode.reset();
+                    if (hooks.stepStarted)
+                        hooks.stepStarted(v);
+                    try {
+                        RunUpgradeStep(step, context);
+                    } catch (const DbError& e) {
+                        failed = true;
+                        result.outcome = UpgradeOutcome::Failed;
+                        result.failedStep = v;
+                        result.error = e.text();
+                        AppendLog(programFolder, {}, kLogOperation,
+                                  QStringLiteral("шаг %1: %2 — %3").arg(v).arg(e.statement(), e.text()));
+                        legacyMode.reset();
+                        // Everything before this step is done: the next start begins with it.
+                        if (legacy) {
+                            StampVersion(db, v);
+                            result.storedVersion = v;
+                        }
+                        break;
+                    }
+                    result.stepsRun << v;
+                    if (legacy) {
+                        skipBelow = step.continueAt;
+                        const int next = qMax(v + 1, step.continueAt);
+                        StampVersion(db, next);
+                        result.storedVersion = next;
+                    } else {
+                        legacyMode.reset();
+                        StampSchemaLevel(db, v, programBuild);
+                        result.storedVersion = v;
+                    }
                     ui.setWaitProgress(v);
-                    ++v;
-                    continue;
                 }
-                if (step->version < kFirstOwnUpgradeStep && !legacyMode)
-                    legacyMode.emplace(db);
-                else if (step->version >= kFirstOwnUpgradeStep && legacyMode)
-                    legacyMode.reset();
-                if (hooks.stepStarted)
-                    hooks.stepStarted(v);
-                try {
-                    RunUpgradeStep(*step, context);
-                } catch (const DbError& e) {
-                    failed = true;
-                    result.outcome = UpgradeOutcome::Failed;
-                    result.failedStep = v;
-                    result.error = e.text();
-                    AppendLog(programFolder, {}, kLogOperation,
-                              QStringLiteral("шаг %1: %2 — %3").arg(v).arg(e.statement(), e.text()));
-                    legacyMode.reset();
-                    // Everything before this step is done: the next start begins with it.
-                    StampVersion(db, v);
-                    result.storedVersion = v;
-                    break;
-                }
-                result.stepsRun << v;
-                const int next = step->continueAt > v ? qMin(step->continueAt, programBuild) : v + 1;
-                StampVersion(db, next);
-                result.storedVersion = next;
-                ui.setWaitProgress(v);
-                v = next;
             }
             legacyMode.reset();
             if (!failed && !newerMeanwhile) {
-                if (result.storedVersion != programBuild) {
-                    StampVersion(db, programBuild);
-                    result.storedVersion = programBuild;
+                if (!doneMeanwhile && result.stepsRun.isEmpty() && level.build == 0) {
+                    StampSchemaLevel(db, lastKnown, programBuild);
+                    result.storedVersion = lastKnown;
                 }
                 result.outcome = doneMeanwhile ? UpgradeOutcome::Current : UpgradeOutcome::Upgraded;
             }
@@ -354,7 +405,7 @@ UpgradeResult UpgradeSchema(Database& db, int programBuild, const QString& progr
         }
     }
     if (newerMeanwhile)
-        return NewerDatabase(result, ui, hooks);
+        return NewerDatabase(result, level, lastKnown, ui, hooks);
     if (result.outcome == UpgradeOutcome::Failed)
         ui.error(DbText::CaptionError, DbText::UpgradeFailed);
     if (!result.notices.isEmpty()) {

@@ -31,11 +31,11 @@ struct UpgradeHooks {
 };
 
 enum class UpgradeOutcome {
-    Current,      // the database has the program's version: nothing ran
-    Upgraded,     // every step ran; the program's version is stored
+    Current,      // the database has the last step the program knows: nothing ran
+    Upgraded,     // every missing step ran; the last one is stored
     Failed,       // a step failed; the stored version is that step's, so the next start retries it
-    NewerUpdated, // the database is newer and a newer program was installed: restart
-    NewerRefused, // the database is newer and no newer program came: the program must end
+    NewerUpdated, // the database holds a step the program lacks and a newer program was installed: restart
+    NewerRefused, // the database holds a step the program lacks and no newer program came: the program must end
 };
 
 struct UpgradeResult {
@@ -51,10 +51,31 @@ struct UpgradeResult {
 // The schema version kept in the database (`settings` row 'verDB'); 0 without that row.
 int StoredSchemaVersion(Database& db);
 
-// Brings the database up to `programBuild`, run at every start after the connection is
-// opened and before the login. Shows the wait window with a gauge (maximum = the build,
-// progress = the version being upgraded) and the messages through `ui`; the stored
-// version moves after every completed step. Only one workstation upgrades at a time:
+// The schema level of a database. 'verDB' holds the number of the last upgrade step
+// applied, and 'verDBBuild' the build that applied it. A database without 'verDBBuild'
+// was stamped by the older rule with a build number: an inherited one (below
+// kFirstOwnUpgradeStep) starts the ladder at that number; one of this program's builds
+// gets the program's own steps once more (they are safe to run twice).
+struct SchemaLevel {
+    int value = 0;     // 'verDB' as stored
+    int build = 0;     // 'verDBBuild'; 0 when absent (the older rule)
+    int lastStep = -1; // the last step known applied; -1 for an inherited database
+};
+SchemaLevel StoredSchemaLevel(Database& db);
+// The number of the last step this build knows.
+int LastKnownUpgradeStep();
+// Records `lastStep` as applied by `programBuild`.
+void StampSchemaLevel(Database& db, int lastStep, int programBuild);
+// Why a build knowing steps up to `lastKnownStep` must not work on the database: the
+// text names the step and the build that applied it. Empty when it may.
+QString SchemaLevelProblem(const SchemaLevel& level, int lastKnownStep);
+
+// Runs every step of the ladder the database lacks, at every start after the connection
+// is opened and before the login. A build works on every database whose steps it knows,
+// whichever build stamped it; only a database holding a step this build lacks is refused
+// (with `hooks.updateProgram` the newer program is tried first). Shows the wait window
+// with a gauge (maximum = the last known step, progress = the step being run) and the
+// messages through `ui`; the stored level moves after every completed step. Only one workstation upgrades at a time:
 // the others wait for it and then find the work done. Throws DbError only when the
 // version itself cannot be read.
 UpgradeResult UpgradeSchema(Database& db, int programBuild, const QString& programFolder, Interaction& ui,

@@ -14,14 +14,13 @@ CashSectionsCheck CheckCashSections(const QStringList& lines)
     result.lines.reserve(lines.size());
     for (const QString& line : lines)
         result.lines << (line.size() > kSectionDigits ? line.left(kSectionDigits) : line);
-    for (qsizetype i = 0; i < result.lines.size(); ++i) {
-        if (result.lines[i].trimmed().isEmpty())
-            continue;
-        // Zero and negative numbers are no sections either.
-        if (ParseInteger(result.lines[i]) < 1) {
+    // Every line that is no section number goes (zero and negative numbers are none either).
+    for (qsizetype i = 0; i < result.lines.size();) {
+        if (!result.lines[i].trimmed().isEmpty() && ParseInteger(result.lines[i]) < 1) {
             result.lines.removeAt(i);
             result.refused = true;
-            break;
+        } else {
+            ++i;
         }
     }
     result.changed = result.lines != lines;

@@ -16,7 +16,8 @@ FirstRunResult FirstRunSetup(const DbSettings& current, int programBuild, const 
     result.settings = current;
     if (!ui.yesNo(QStringLiteral("ВНИМАНИЕ!!!"), kFirstRunQuestion))
         return result;
-    auto a = ui.question(QStringLiteral("Введите адрес сервера базы данных MySQL"), QStringLiteral("localhost"), true);
+    auto a = ui.question(QStringLiteral("Введите адрес сервера базы данных MySQL"),
+                         current.server.trimmed().isEmpty() ? QStringLiteral("localhost") : current.server, true);
     if (a.accepted)
         result.settings.server = a.input.trimmed();
     a = ui.question(QStringLiteral("Введите имя базы данных MySQL"), current.database, true);
@@ -38,4 +39,81 @@ FirstRunResult FirstRunSetup(const DbSettings& current, int programBuild, const 
         result.loginName = QStringLiteral("admin");
     }
     return result;
+}
+
+namespace {
+
+// The server's code for "Unknown database".
+constexpr int kUnknownDatabase = 1049;
+
+void AskConnectionSettings(DbSettings& s, Interaction& ui)
+{
+    auto a = ui.question(QStringLiteral("Введите адрес сервера базы данных MySQL"), s.server, true);
+    if (!a.accepted)
+        return;
+    s.server = a.input.trimmed();
+    a = ui.question(QStringLiteral("Введите имя базы данных MySQL"), s.database, true);
+    if (!a.accepted)
+        return;
+    s.database = a.input.trimmed();
+    a = ui.question(QStringLiteral("Введите имя пользователя MySQL"), s.user, true);
+    if (!a.accepted)
+        return;
+    s.user = a.input.trimmed();
+    a = ui.secretQuestion(QStringLiteral("Введите пароль пользователя MySQL (пусто — оставить прежний)"));
+    if (a.accepted && !a.input.isEmpty())
+        s.password = a.input;
+}
+
+} // namespace
+
+StartConnection ConnectAtStart(const DbSettings& settings, bool configured, Interaction& ui,
+                               const std::function<void()>& beforeAsking)
+{
+    StartConnection r;
+    r.settings = settings;
+    bool asked = false;
+    auto ask = [&] {
+        if (!asked && beforeAsking)
+            beforeAsking();
+        asked = true;
+    };
+    if (!configured || settings.server.trimmed().isEmpty() || settings.database.trimmed().isEmpty()) {
+        r.firstRun = true;
+        ask();
+        return r;
+    }
+    for (;;) {
+        QString reason;
+        try {
+            r.db = Database::open(r.settings);
+            if (r.db->scalar(QStringLiteral("SELECT 1 FROM users LIMIT 1")).isValid())
+                return r;
+            reason = QStringLiteral("В базе нет ни одного пользователя.");
+        } catch (const DbError& e) {
+            if (e.nativeCode() == kUnknownDatabase) {
+                r.db.reset();
+                r.firstRun = true;
+                ask();
+                return r;
+            }
+            reason = e.text();
+        }
+        r.db.reset();
+        ask();
+        const int choice = ui.choose(QStringLiteral("Ошибка"),
+                                     StartText::ServerRefused(r.settings.server, r.settings.database, reason),
+                                     {StartText::Retry, StartText::Settings, StartText::Quit});
+        if (choice == 0)
+            continue;
+        if (choice == 1) {
+            const DbSettings before = r.settings;
+            AskConnectionSettings(r.settings, ui);
+            if (r.settings.server != before.server || r.settings.database != before.database
+                || r.settings.user != before.user || r.settings.password != before.password)
+                r.settingsChanged = true;
+            continue;
+        }
+        return r;
+    }
 }

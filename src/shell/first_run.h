@@ -2,6 +2,9 @@
 
 #include "db/connection.h"
 
+#include <functional>
+#include <memory>
+
 class Interaction;
 
 // What the first-run questions leave for the settings file.
@@ -15,3 +18,30 @@ struct FirstRunResult {
 // name and the root password (never stored), then creates the database. The program ends
 // afterwards in every case; the caller saves `settings` when they changed.
 FirstRunResult FirstRunSetup(const DbSettings& current, int programBuild, const QString& programFolder, Interaction& ui);
+
+// The connection at start. A server that is down or refuses is not a first run: its
+// reason is shown with "Повторить", "Настройки подключения" (server, database, account
+// and password asked again) and "Выход". The first-run questions are due only when no
+// database is configured or the server answers that the database does not exist.
+struct StartConnection {
+    std::unique_ptr<Database> db; // open, or null
+    bool firstRun = false;        // offer the first-run questions (db is null)
+    bool settingsChanged = false; // `settings` were edited: the caller stores them
+    DbSettings settings;
+};
+// `beforeAsking` runs once before the first message (the splash goes away).
+StartConnection ConnectAtStart(const DbSettings& settings, bool configured, Interaction& ui,
+                               const std::function<void()>& beforeAsking = {});
+
+namespace StartText {
+inline const QString Retry = QStringLiteral("Повторить");
+inline const QString Settings = QStringLiteral("Настройки подключения");
+inline const QString Quit = QStringLiteral("Выход");
+inline QString ServerRefused(const QString& server, const QString& database, const QString& reason)
+{
+    return QStringLiteral("Не удалось соединиться с базой %1 на сервере %2.\rОтвет сервера: %3\r\r"
+                          "Проверьте, что сервер базы данных запущен и доступен по сети, и повторите, "
+                          "или исправьте настройки подключения.")
+        .arg(database, server, reason);
+}
+} // namespace StartText

@@ -1,5 +1,7 @@
 #include "shell/login.h"
 
+#include "db/texts.h"
+
 #include "core/interaction.h"
 #include "core/password.h"
 #include "shell/texts.h"
@@ -26,9 +28,9 @@ LoginResult LoginAttempt(Session& session, std::unique_ptr<Database>& connection
     if (!connection || !connection->isOpen()) {
         try {
             connection = Database::open(settings);
-        } catch (const DbError&) {
+        } catch (const DbError& e) {
             connection.reset();
-            ui.error(ShellText::CaptionError, LoginText::ConnectFailed);
+            ui.error(ShellText::CaptionError, LoginText::ConnectFailed + DbText::ServerReason(e.text()));
             result.outcome = LoginOutcome::ConnectFailed;
             return result;
         }

@@ -22,6 +22,13 @@ inline const QString RollbackQuestion = QStringLiteral(
     "с новой конфигурацией может привести к порче данных. Продолжить?");
 inline const QString RollbackDone = QStringLiteral("Походу успешно! Перезагрузка...");
 inline const QString RollbackFailed = QStringLiteral("Откатить обновление не удалось, программа не изменена: ");
+inline QString RollbackUnknownStep(int step, int previous)
+{
+    return QStringLiteral("Откатить обновление нельзя: база уже имеет шаг конфигурации %1, а предыдущая версия "
+                          "программы знает шаги только до %2 и не смогла бы с ней работать. Программа не изменена.")
+        .arg(step)
+        .arg(previous);
+}
 inline const QString AutoUpdateOff =
     QStringLiteral("Автоматическое обновление программы выключено, чтобы не вернуть откаченную версию.");
 

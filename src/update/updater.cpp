@@ -174,6 +174,9 @@ void Updater::UpdateProgram(bool withWaitWindow, const std::function<void(Update
                              fail(UpdateText::SwapFailed, swapError);
                              return;
                          }
+                         // The running build is now the previous one: a rollback asks what it knows.
+                         if (settings_.lastKnownStep > 0)
+                             ops_.write(programPath(kPreviousStepsFile), QByteArray::number(settings_.lastKnownStep));
                          if (withWaitWindow) {
                              finish(UpdateOutcome::RestartRequired);
                          } else {
@@ -197,11 +200,29 @@ UpdateOutcome Updater::UpdateProgramAndWait(bool withWaitWindow)
     return *outcome;
 }
 
-RollbackOutcome Updater::RollbackUpdate()
+int Updater::PreviousBuildLastStep() const
+{
+    QByteArray text;
+    if (!ops_.exists(programPath(kPreviousStepsFile)) || !ops_.read(programPath(kPreviousStepsFile), text))
+        return kStepsOfUnmarkedBuilds;
+    bool ok = false;
+    const int step = text.trimmed().toInt(&ok);
+    return ok ? step : kStepsOfUnmarkedBuilds;
+}
+
+RollbackOutcome Updater::RollbackUpdate(int databaseLastStep)
 {
     RollbackOutcome out;
     if (!canSelfUpdate() || busy_)
         return out;
+    // A previous build that lacks a step of the database would refuse to start at all.
+    if (databaseLastStep >= 0 && ops_.exists(programPath(ProgramFileName::Previous))) {
+        const int previous = PreviousBuildLastStep();
+        if (databaseLastStep > previous) {
+            ui_.error(UpdateText::ErrorCaption, UpdateText::RollbackUnknownStep(databaseLastStep, previous));
+            return out;
+        }
+    }
     if (!ui_.question(UpdateText::RollbackQuestion).accepted)
         return out;
     if (!ops_.exists(programPath(ProgramFileName::Previous))) {

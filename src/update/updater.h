@@ -25,7 +25,14 @@ struct UpdateSettings {
     QByteArray publicKey;          // empty = the built-in release key
     int timeoutMs = 20000;         // a transfer that stalls this long is given up
     QString userName;              // for the log
+    int lastKnownStep = 0;         // the last schema upgrade step this build knows
 };
+
+// Kept beside the previous build: the last schema step it knows (written at each update).
+inline const QString kPreviousStepsFile = QStringLiteral("old_torv.steps");
+// What a previous build without that file knows: builds before the schema level rule
+// stopped at this step.
+inline constexpr int kStepsOfUnmarkedBuilds = 393;
 
 enum class UpdateOutcome {
     Disabled,        // self-update not possible here, or the option is off
@@ -67,8 +74,12 @@ public:
     void UpdateProgram(bool withWaitWindow, const std::function<void(UpdateOutcome)>& done = {});
     UpdateOutcome UpdateProgramAndWait(bool withWaitWindow);
 
-    // Puts the previous build back after the user confirms.
-    RollbackOutcome RollbackUpdate();
+    // Puts the previous build back after the user confirms. `databaseLastStep` is the
+    // database's last applied schema step (-1 unknown): when the previous build does not
+    // know it, the rollback is refused before anything is touched.
+    RollbackOutcome RollbackUpdate(int databaseLastStep = -1);
+    // The last schema step the previous build knows.
+    int PreviousBuildLastStep() const;
 
     // Refreshes the template set from the server's signed list; a local template that
     // differs from the new one is kept beside it as ".bak". Reports to the user.

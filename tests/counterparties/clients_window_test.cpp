@@ -84,6 +84,8 @@ TEST_F(ClientWindowTest, SearchFilterAndSelectionLoadTheForm)
 {
     auto w = window();
     w->show();
+    // Opened from the menu, the register shows its first rows at once.
+    EXPECT_GE(w->model()->rowCount(), 3);
     child<QLineEdit>(*w, "searchEdit")->setText(QStringLiteral("ов"));
     w->search();
     // Organization descending, then the private persons by id descending.

@@ -11,6 +11,8 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QTextStream>
+#include <QScopeGuard>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLockFile>
@@ -345,7 +347,12 @@ TEST_F(BackupTest, BadArchivesAreRefusedBeforeAnythingIsDropped)
         BackupSettings s = settings;
         s.backupPassword = c.password;
         s.sql.password = c.password.isEmpty() ? QString() : settings.sql.password;
+        // A password that does not open the archive is asked for; declined, it is refused.
+        const bool asked = c.expectedStart == BackupText::WrongPassword || c.expectedStart == BackupText::WrongPasswordOrDamaged;
+        if (asked)
+            ui.answerQuestion(false);
         const RestoreOutcome r = RestoreBackup(*program, admin, s, c.archive, ui);
+        EXPECT_TRUE(ui.allAnswersUsed()) << c.what;
         EXPECT_FALSE(r.restored) << c.what;
         EXPECT_FALSE(r.mustQuit) << c.what;
         EXPECT_TRUE(r.safetyArchive.isEmpty()) << c.what;
@@ -467,6 +474,101 @@ TEST_F(BackupTest, AwkwardPasswordsNeverReachTheCommandLine)
     const QString plain = QString::fromUtf8(readAll(seen));
     EXPECT_TRUE(plain.contains(QStringLiteral("--no-defaults")));
     EXPECT_FALSE(plain.contains(QStringLiteral("password")));
+}
+
+TEST_F(BackupTest, ArchivesStayRestorableAfterTheSqlPasswordChanges)
+{
+    const QString account = QStringLiteral("torv_bk_p%1").arg(QCoreApplication::applicationPid());
+    accounts << QStringLiteral("'%1'@'127.0.0.1'").arg(account);
+    root->exec(QStringLiteral("DROP USER IF EXISTS %1").arg(accounts.last()));
+    root->exec(QStringLiteral("CREATE USER %1 IDENTIFIED BY 'first-pass'").arg(accounts.last()));
+    root->exec(QStringLiteral("GRANT ALL ON `%1`.* TO %2").arg(scratch, accounts.last()));
+    settings.sql.user = account;
+    settings.sql.password = QStringLiteral("first-pass");
+    settings.backupPassword.clear();
+    QStringList kept;
+    settings.keepArchivePassword = [&](const QString& p) { kept << p; };
+
+    // The first backup keeps the password it used.
+    const QMap<QString, QString> before = checksums();
+    const BackupOutcome made = MakeBackup(settings, day);
+    ASSERT_TRUE(made.ok) << made.error.toStdString();
+    EXPECT_EQ(kept, QStringList{QStringLiteral("first-pass")});
+
+    // The SQL password changes; the archive password stays what was kept.
+    root->exec(QStringLiteral("ALTER USER %1 IDENTIFIED BY 'second-pass'").arg(accounts.last()));
+    settings.sql.password = QStringLiteral("second-pass");
+    settings.backupPassword = kept.first();
+    program->exec(QStringLiteral("DELETE FROM klients"));
+    program = Database::open(settings.sql);
+    ui.answerQuestion(true);
+    RestoreOutcome r = RestoreBackup(*program, admin, settings, made.archive, ui);
+    EXPECT_TRUE(r.restored) << ui.log.join(u'\n').toStdString();
+    EXPECT_EQ(checksums(), before);
+    EXPECT_EQ(kept.size(), 1); // the safety copy used the kept password, nothing new to keep
+
+    // A workstation without the kept password: it is asked, masked, and the archive opens.
+    settings.backupPassword.clear();
+    settings.keepArchivePassword = {};
+    program = Database::open(settings.sql);
+    ui.log.clear();
+    ui.answerQuestion(true, QStringLiteral("wrong"));
+    ui.answerQuestion(true, QStringLiteral("first-pass"));
+    ui.answerQuestion(true); // the confirmation
+    r = RestoreBackup(*program, admin, settings, made.archive, ui);
+    EXPECT_TRUE(r.restored) << ui.log.join(u'\n').toStdString();
+    EXPECT_EQ(ui.log.filter(BackupText::AskArchivePassword(QFileInfo(made.archive).fileName())).size(), 2);
+    EXPECT_TRUE(ui.allAnswersUsed());
+
+    // Declined: refused with the reason, nothing dropped.
+    program = Database::open(settings.sql);
+    ui.log.clear();
+    ui.answerQuestion(false);
+    r = RestoreBackup(*program, admin, settings, made.archive, ui);
+    EXPECT_FALSE(r.restored);
+    EXPECT_FALSE(r.mustQuit);
+    EXPECT_TRUE(ui.messages().last().contains(QStringLiteral("пароль"), Qt::CaseInsensitive));
+
+    // torvctl restore takes it from TORV_ARCHIVE_PASSWORD.
+    program.reset();
+    waitUntilAlone();
+    qputenv("TORV_ARCHIVE_PASSWORD", "first-pass");
+    const auto unset = qScopeGuard([] { qunsetenv("TORV_ARCHIVE_PASSWORD"); });
+    QString outText, errText;
+    QTextStream out(&outText), err(&errText);
+    EXPECT_EQ(CtlRestore({made.archive, QStringLiteral("--yes")}, settings, out, err), 0) << errText.toStdString();
+}
+
+TEST_F(BackupTest, BackupNeedsRoomForTwiceTheLastArchiveAndSafetyCopiesKeepFive)
+{
+    const BackupOutcome first = MakeBackup(settings, day);
+    ASSERT_TRUE(first.ok) << first.error.toStdString();
+    const qint64 size = QFileInfo(first.archive).size();
+    settings.freeSpace = [&](const QString&) { return 2 * size - 1; };
+    const BackupOutcome refused = MakeBackup(settings, day.addDays(1));
+    EXPECT_FALSE(refused.ok);
+    EXPECT_EQ(refused.error, BackupText::NoRoom(2 * size, 2 * size - 1));
+    EXPECT_FALSE(QFileInfo::exists(backupFile(BackupArchiveName(day.addDays(1)))));
+    settings.freeSpace = [&](const QString&) { return 2 * size; };
+    EXPECT_TRUE(MakeBackup(settings, day.addDays(1)).ok);
+
+    // Six older safety copies: after a restore the newest five copies are left.
+    for (int i = 0; i < 6; ++i) {
+        const QString name = backupFile(QStringLiteral("0%1.03.2024-120000").arg(i + 1) + BackupText::SafetySuffix + QStringLiteral(".zip"));
+        QFile::copy(first.archive, name);
+        QFile f(name);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.setFileTime(QDateTime(day, QTime(10, i)), QFileDevice::FileModificationTime));
+    }
+    program = Database::open(settings.sql);
+    ui.answerQuestion(true);
+    const RestoreOutcome r = RestoreBackup(*program, admin, settings, first.archive, ui);
+    ASSERT_TRUE(r.restored) << ui.log.join(u'\n').toStdString();
+    const QStringList copies = backupFolderEntries().filter(BackupText::SafetySuffix);
+    EXPECT_EQ(copies.size(), kSafetyCopiesKept) << copies.join(u' ').toStdString();
+    EXPECT_TRUE(copies.contains(QFileInfo(r.safetyArchive).fileName()));
+    EXPECT_FALSE(copies.contains(QStringLiteral("01.03.2024-120000") + BackupText::SafetySuffix + QStringLiteral(".zip")));
+    EXPECT_FALSE(copies.contains(QStringLiteral("02.03.2024-120000") + BackupText::SafetySuffix + QStringLiteral(".zip")));
 }
 
 TEST_F(BackupTest, TwoBackupsRunOneAfterTheOther)

@@ -11,6 +11,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QScopeGuard>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTextStream>
@@ -25,8 +26,14 @@ protected:
             auto root = Database::open(rootSettings());
             for (const QString& d : databases_)
                 root->exec(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(QuoteIdentifier(d)));
-            for (const QString& a : accounts_)
-                root->exec(QStringLiteral("DROP USER IF EXISTS %1@'%'").arg(QuoteIdentifier(a)));
+            for (const QString& a : accounts_) {
+                QStringList hosts;
+                QSqlQuery q = root->exec(QStringLiteral("SELECT Host FROM mysql.user WHERE User=?"), {a});
+                while (q.next())
+                    hosts << q.value(0).toString();
+                for (const QString& h : hosts)
+                    root->exec(QStringLiteral("DROP USER %1@'%2'").arg(QuoteIdentifier(a), h));
+            }
         } catch (const DbError& e) {
             ADD_FAILURE() << e.what();
         }
@@ -83,7 +90,8 @@ TEST_F(CreationTest, CreatesADatabaseTheNewAccountCanUseAndNothingMore)
     EXPECT_EQ(ui.messages(), (QStringList{DbText::Created, DbText::AccountPassword(acc, r.settings.password)}));
 
     auto db = Database::open(r.settings);
-    EXPECT_EQ(StoredSchemaVersion(*db), TORV_BUILD);
+    EXPECT_EQ(StoredSchemaVersion(*db), LastKnownUpgradeStep());
+    EXPECT_EQ(StoredSchemaLevel(*db).build, TORV_BUILD);
     EXPECT_TRUE(VerifyPasswordHash(db->scalar(QStringLiteral("SELECT pass FROM users WHERE login='admin'")).toString(),
                                    QStringLiteral("quelb")));
     EXPECT_EQ(db->scalar(QStringLiteral("SELECT DEFAULT_CHARACTER_SET_NAME FROM information_schema.SCHEMATA "
@@ -113,23 +121,76 @@ TEST_F(CreationTest, CreatesADatabaseTheNewAccountCanUseAndNothingMore)
     EXPECT_NE(r2.settings.password, r.settings.password);
 }
 
-TEST_F(CreationTest, AnExistingAccountGetsANewPasswordThatWorksForBothDatabases)
+TEST_F(CreationTest, AnExistingAccountKeepsItsPasswordWhichIsAskedAndChecked)
 {
     const QString acc = account(QStringLiteral("twice"));
     ScriptedInteraction ui1;
     const CreateDatabaseResult first = CreateDatabase(request(database(QStringLiteral("a")), acc), ui1);
     ASSERT_TRUE(first.created);
+
+    struct Case {
+        const char* what;
+        bool accepted;
+        QString password;
+        QString message;
+    };
+    const Case refused[] = {
+        {"declined", false, {}, DbText::AccountPasswordNeeded(acc)},
+        {"wrong password", true, QStringLiteral("не тот"), DbText::AccountPasswordWrong(acc, {})},
+    };
+    const QString second = database(QStringLiteral("b"));
+    for (const Case& c : refused) {
+        ScriptedInteraction ui;
+        ui.answerQuestion(c.accepted, c.password);
+        const CreateDatabaseResult r = CreateDatabase(request(second, acc), ui);
+        EXPECT_FALSE(r.created) << c.what;
+        EXPECT_TRUE(ui.allAnswersUsed()) << c.what;
+        ASSERT_FALSE(ui.messages().isEmpty()) << c.what;
+        EXPECT_TRUE(ui.messages().last().startsWith(c.message.left(60))) << qPrintable(ui.messages().last());
+        EXPECT_FALSE(databaseExists(second)) << c.what;
+        // The other workstations go on working.
+        EXPECT_NO_THROW(Database::open(first.settings)) << c.what;
+    }
+
+    // The right one: the new database, same account, same password.
     ScriptedInteraction ui2;
-    const CreateDatabaseResult second = CreateDatabase(request(database(QStringLiteral("b")), acc), ui2);
-    ASSERT_TRUE(second.created) << qPrintable(second.error);
-    EXPECT_TRUE(second.accountExisted);
-    EXPECT_EQ(ui2.messages(), (QStringList{DbText::AccountNotCreated, DbText::Created, DbText::AccountPasswordReplaced(acc),
-                                           DbText::AccountPassword(acc, second.settings.password)}));
-    EXPECT_THROW(Database::open(first.settings), DbError);
-    DbSettings firstWithNewPassword = first.settings;
-    firstWithNewPassword.password = second.settings.password;
-    EXPECT_NO_THROW(Database::open(firstWithNewPassword));
-    EXPECT_NO_THROW(Database::open(second.settings));
+    ui2.answerQuestion(true, first.settings.password);
+    const CreateDatabaseResult r = CreateDatabase(request(second, acc), ui2);
+    ASSERT_TRUE(r.created) << qPrintable(r.error);
+    EXPECT_TRUE(r.accountExisted);
+    EXPECT_EQ(r.settings.password, first.settings.password);
+    EXPECT_EQ(ui2.messages(), (QStringList{DbText::AskAccountPassword(acc, request(second, acc).server), DbText::Created}));
+    EXPECT_NO_THROW(Database::open(first.settings));
+    EXPECT_NO_THROW(Database::open(r.settings));
+
+    // torvctl takes the password from TORV_ACCOUNT_PASSWORD and never asks.
+    CreateDatabaseRequest given = request(database(QStringLiteral("c")), acc);
+    given.accountPassword = QStringLiteral("wrong");
+    ScriptedInteraction ui3;
+    EXPECT_FALSE(CreateDatabase(given, ui3).created);
+    EXPECT_FALSE(ui3.unansweredQuestion);
+}
+
+TEST_F(CreationTest, TheAccountIsAlsoMadeForLocalhostAndForHostsWithAnonymousAccounts)
+{
+    // Older default installations have anonymous accounts, which a connection from their
+    // host matches before `account`@'%'. (A host no test connects from.)
+    auto root = Database::open(rootSettings());
+    root->exec(QStringLiteral("CREATE USER IF NOT EXISTS ''@'torv-anon.invalid'"));
+    const auto dropAnonymous = qScopeGuard([&] { root->exec(QStringLiteral("DROP USER IF EXISTS ''@'torv-anon.invalid'")); });
+    const QString acc = account(QStringLiteral("anon"));
+    ScriptedInteraction ui;
+    const CreateDatabaseResult r = CreateDatabase(request(database(QStringLiteral("anon")), acc), ui);
+    ASSERT_TRUE(r.created) << qPrintable(r.error);
+    QStringList hosts;
+    QSqlQuery q = root->exec(QStringLiteral("SELECT Host FROM mysql.user WHERE User=? ORDER BY Host"), {acc});
+    while (q.next())
+        hosts << q.value(0).toString();
+    EXPECT_EQ(hosts, (QStringList{"%", "localhost", "torv-anon.invalid"}));
+    // Every one of them may use the database, and only it.
+    q = root->exec(QStringLiteral("SELECT COUNT(*) FROM mysql.db WHERE User=? AND Db=?"), {acc, r.settings.database});
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.value(0).toInt(), 3);
 }
 
 TEST_F(CreationTest, RefusesBadNamesAndWrongRootAndLeavesExistingDatabasesAlone)
@@ -152,7 +213,10 @@ TEST_F(CreationTest, RefusesBadNamesAndWrongRootAndLeavesExistingDatabasesAlone)
         wrongRoot.rootPassword += QStringLiteral("-wrong");
         ScriptedInteraction ui;
         EXPECT_FALSE(CreateDatabase(wrongRoot, ui).created);
-        EXPECT_EQ(ui.messages(), QStringList{DbText::RootConnectFailed});
+        ASSERT_EQ(ui.messages().size(), 1);
+        // The server's own reason comes with it.
+        EXPECT_TRUE(ui.messages().first().startsWith(DbText::RootConnectFailed + DbText::ServerReason(QStringLiteral("x")).chopped(1)));
+        EXPECT_TRUE(ui.messages().first().contains(QStringLiteral("Access denied"))) << qPrintable(ui.messages().first());
         EXPECT_FALSE(databaseExists(wrongRoot.database));
     }
     {
@@ -221,7 +285,7 @@ TEST_F(CreationTest, TorvctlCreatesTheDatabaseAndWritesTheWorkstationSettings)
     outText.clear();
     EXPECT_EQ(CtlUpgrade({}, programFolder, out, err), 0);
     out.flush();
-    EXPECT_TRUE(outText.contains(DbText::CtlSchemaCurrent(TORV_BUILD))) << qPrintable(outText);
+    EXPECT_TRUE(outText.contains(DbText::CtlSchemaCurrent(LastKnownUpgradeStep()))) << qPrintable(outText);
 
     // Usage errors.
     for (const QStringList& args : {QStringList{}, QStringList{QStringLiteral("--name"), name},

@@ -4,6 +4,8 @@
 #include "db/lookups.h"
 #include "db/server_clock.h"
 
+#include <QScopeGuard>
+
 namespace {
 
 class LookupsTest : public DbTest {};
@@ -33,9 +35,12 @@ TEST_F(LookupsTest, PickLists)
 
 TEST_F(LookupsTest, ServerClockAnswersTheServersDate)
 {
+    // The server session's date moved far from the workstation's: the clock follows it.
+    db().exec(QStringLiteral("SET timestamp=UNIX_TIMESTAMP('2031-07-09 14:30:00')"));
+    const auto back = qScopeGuard([&] { db().exec(QStringLiteral("SET timestamp=DEFAULT")); });
     ServerClock clock(db());
-    EXPECT_EQ(clock.today(), db().scalar(QStringLiteral("SELECT CURDATE()")).toDate());
-    EXPECT_TRUE(clock.now().isValid());
+    EXPECT_EQ(clock.today(), QDate(2031, 7, 9));
+    EXPECT_EQ(clock.now(), QDateTime(QDate(2031, 7, 9), QTime(14, 30)));
 }
 
 } // namespace

@@ -225,7 +225,7 @@ TEST_F(UpgradeTest, VersionZeroUpgradedByTorvctlEndsWithTheSchemaOfANewDatabase)
         if (line.startsWith(QStringLiteral("Шаг ")))
             printedSteps << line.section(u':', 0, 0);
     EXPECT_EQ(printedSteps, expectedSteps);
-    EXPECT_EQ(StoredSchemaVersion(*old.db), TORV_BUILD);
+    EXPECT_EQ(StoredSchemaVersion(*old.db), LastKnownUpgradeStep());
 
     Database& db = *old.db;
     EXPECT_EQ(Columns(db), Columns(*fresh.db));
@@ -249,7 +249,8 @@ TEST_F(UpgradeTest, VersionZeroUpgradedByTorvctlEndsWithTheSchemaOfANewDatabase)
     EXPECT_EQ(Value(db, "SELECT fszn FROM zarplata"), QStringLiteral("306.00"));
     EXPECT_EQ(Rows(db, "SELECT id, stoim FROM zakazi ORDER BY id"), (QStringList{"1|20.00", "2|0.00"}));
     EXPECT_EQ(Rows(db, "SELECT param, value, value2, sdate FROM settings ORDER BY param"),
-              (QStringList{"bgstrax|NULL|0.60|2011-01-01", QStringLiteral("verDB|%1|0.00|NULL").arg(TORV_BUILD)}));
+              (QStringList{"bgstrax|NULL|0.60|2011-01-01", QStringLiteral("verDB|%1|0.00|NULL").arg(LastKnownUpgradeStep()),
+                           QStringLiteral("verDBBuild|%1|0.00|NULL").arg(TORV_BUILD)}));
     // Duplicate logins: the first keeps it, the others are renamed; empty logins stay.
     EXPECT_EQ(Rows(db, "SELECT id, IFNULL(login,'-') FROM users ORDER BY id"),
               (QStringList{"1|admin", "2|admin#2", "3|ADMIN#3", "4|-", "5|-"}));
@@ -281,18 +282,18 @@ TEST_F(UpgradeTest, DatabaseAt386RunsOnlyTheNewStepsAndTheyCanRunAgain)
     EXPECT_EQ(r.outcome, UpgradeOutcome::Upgraded);
     EXPECT_EQ(r.foundVersion, 386);
     EXPECT_EQ(r.stepsRun, (QList<int>{386, 387, 388, 389, 390, 391, 392, 393, 394, 395, 396, 397}));
-    EXPECT_EQ(StoredSchemaVersion(db), TORV_BUILD);
+    EXPECT_EQ(StoredSchemaVersion(db), LastKnownUpgradeStep());
     EXPECT_EQ(NonInnoDbTables(db), 0);
     EXPECT_EQ(Indexes(db), Indexes(*fresh.db));
     EXPECT_EQ(Columns(db), Columns(*fresh.db));
     EXPECT_EQ(Value(db, "SELECT login FROM users WHERE name='Двойник'"), QStringLiteral("Admin#2"));
     EXPECT_EQ(Value(db, "SELECT COUNT(*) FROM access_sklad"), QStringLiteral("1"));
-    // The gauge: maximum = the build, progress up to the last version looked at.
+    // The gauge: maximum = the last known step, progress up to the last step run.
     EXPECT_EQ(ui.log.first(), QStringLiteral("wait: ") + DbText::Upgrading);
     EXPECT_EQ(ui.waitDepth, 0);
     ASSERT_FALSE(ui.progress.isEmpty());
     EXPECT_EQ(ui.progress.first(), 386);
-    EXPECT_EQ(ui.progress.last(), TORV_BUILD - 1);
+    EXPECT_EQ(ui.progress.last(), LastKnownUpgradeStep());
     ASSERT_EQ(ui.messages().size(), 1);
     EXPECT_TRUE(ui.messages().first().contains(QStringLiteral("Admin#2")));
     EXPECT_TRUE(ui.messages().first().contains(DbText::DuplicateWarehouseAccess(1)));
@@ -355,22 +356,37 @@ TEST_F(UpgradeTest, FailingStepKeepsItsVersionAndTheNextStartRetriesIt)
     ASSERT_GE(skipped.size(), 4);
     EXPECT_TRUE(skipped.at(0).startsWith(QStringLiteral("ALTER TABLE rashodi ADD nds")));
     EXPECT_TRUE(skipped.at(3).startsWith(QStringLiteral("ALTER TABLE korzina ADD nds")));
-    EXPECT_EQ(StoredSchemaVersion(db), TORV_BUILD);
+    EXPECT_EQ(StoredSchemaVersion(db), LastKnownUpgradeStep());
 }
 
-TEST_F(UpgradeTest, NewerDatabaseIsRefusedUnlessANewerProgramCameAndKeepsItsVersion)
+TEST_F(UpgradeTest, BuildsWorkOnEveryDatabaseWhoseStepsTheyKnow)
 {
+    const int last = LastKnownUpgradeStep();
+    ASSERT_GE(last, kFirstOwnUpgradeStep);
+    // A newer build stamped the database but added no step: an older build starts, and
+    // leaves the stamp as it was.
+    StampSchemaLevel(db(), last, TORV_BUILD + 7);
+    {
+        ScriptedInteraction ui;
+        const UpgradeResult r = UpgradeSchema(db(), TORV_BUILD, {}, ui);
+        EXPECT_EQ(r.outcome, UpgradeOutcome::Current);
+        EXPECT_TRUE(ui.log.isEmpty());
+        EXPECT_EQ(StoredSchemaLevel(db()).build, TORV_BUILD + 7);
+    }
+
+    // A step this build lacks: refused, naming the step and the build that applied it;
+    // the newer program is tried only when the hook is there (an update server is set).
     struct Case {
         int hook; // -1 none, 0 the update found nothing, 1 a newer program was installed
         UpgradeOutcome outcome;
-        QStringList messages;
+        int errors;
     };
     const Case cases[] = {
-        {-1, UpgradeOutcome::NewerRefused, {DbText::NewerDatabase, DbText::NewerDatabaseStop}},
-        {0, UpgradeOutcome::NewerRefused, {DbText::NewerDatabase, DbText::NewerDatabaseStop}},
-        {1, UpgradeOutcome::NewerUpdated, {DbText::NewerDatabase}},
+        {-1, UpgradeOutcome::NewerRefused, 1},
+        {0, UpgradeOutcome::NewerRefused, 1},
+        {1, UpgradeOutcome::NewerUpdated, 0},
     };
-    db().exec("UPDATE settings SET value=? WHERE param='verDB'", {QString::number(TORV_BUILD + 1)});
+    StampSchemaLevel(db(), last + 1, TORV_BUILD + 9);
     for (const Case& c : cases) {
         UpgradeHooks hooks;
         int calls = 0;
@@ -382,10 +398,12 @@ TEST_F(UpgradeTest, NewerDatabaseIsRefusedUnlessANewerProgramCameAndKeepsItsVers
         ScriptedInteraction ui;
         const UpgradeResult r = UpgradeSchema(db(), TORV_BUILD, {}, ui, hooks);
         EXPECT_EQ(r.outcome, c.outcome) << c.hook;
-        EXPECT_EQ(ui.messages(), c.messages) << c.hook;
         EXPECT_EQ(calls, c.hook >= 0 ? 1 : 0);
+        ASSERT_FALSE(ui.messages().isEmpty());
+        EXPECT_TRUE(ui.messages().first().contains(DbText::UnknownSchemaStep(last + 1, TORV_BUILD + 9, last)));
+        EXPECT_EQ(ui.log.filter(QStringLiteral("error: ")).size(), c.errors) << c.hook;
         EXPECT_TRUE(r.stepsRun.isEmpty());
-        EXPECT_EQ(StoredSchemaVersion(db()), TORV_BUILD + 1);
+        EXPECT_EQ(StoredSchemaVersion(db()), last + 1);
     }
 
     // torvctl refuses too, with a non-zero exit.
@@ -396,13 +414,19 @@ TEST_F(UpgradeTest, NewerDatabaseIsRefusedUnlessANewerProgramCameAndKeepsItsVers
     QTextStream out(&outText), err(&errText);
     EXPECT_NE(CtlUpgrade({}, programFolder, out, err), 0);
     err.flush();
-    EXPECT_TRUE(errText.contains(DbText::NewerDatabaseStop)) << qPrintable(errText);
+    EXPECT_TRUE(errText.contains(QString::number(TORV_BUILD + 9))) << qPrintable(errText);
 
-    // The same version: nothing is shown, nothing runs.
+    // A database stamped by the build-number rule of earlier builds of this program (a
+    // value far above any step): its own steps are looked at again, nothing is refused.
+    db().exec("DELETE FROM settings WHERE param='verDBBuild'");
     db().exec("UPDATE settings SET value=? WHERE param='verDB'", {QString::number(TORV_BUILD)});
     ScriptedInteraction ui;
+    const UpgradeResult r = UpgradeSchema(db(), TORV_BUILD, {}, ui);
+    EXPECT_EQ(r.outcome, UpgradeOutcome::Upgraded);
+    EXPECT_EQ(r.stepsRun.first(), kFirstOwnUpgradeStep);
+    EXPECT_EQ(StoredSchemaVersion(db()), last);
+    EXPECT_EQ(StoredSchemaLevel(db()).build, TORV_BUILD);
     EXPECT_EQ(UpgradeSchema(db(), TORV_BUILD, {}, ui).outcome, UpgradeOutcome::Current);
-    EXPECT_TRUE(ui.log.isEmpty());
 }
 
 TEST_F(UpgradeTest, StepsOutsideTheDatabaseCallTheirHooks)
@@ -463,7 +487,7 @@ TEST_F(UpgradeTest, TwoWorkstationsStartingTogetherUpgradeOnce)
     std::sort(outcomes.begin(), outcomes.end());
     EXPECT_EQ(outcomes, (QList<UpgradeOutcome>{UpgradeOutcome::Current, UpgradeOutcome::Upgraded}));
     EXPECT_EQ(results[0].stepsRun.size() + results[1].stepsRun.size(), UpgradeSteps().size());
-    EXPECT_EQ(StoredSchemaVersion(*s.db), TORV_BUILD);
+    EXPECT_EQ(StoredSchemaVersion(*s.db), LastKnownUpgradeStep());
 }
 
 TEST_F(UpgradeTest, RecognisesWhatAStatementWouldMake)

@@ -7,6 +7,7 @@
 #include "db/backup_texts.h"
 #include "db/schema.h"
 #include "core/rights.h"
+#include "shell/login.h"
 #include "shell/ui/application.h"
 #include "shell/ui/backup_commands.h"
 #include "shell/ui/list_window.h"
@@ -229,6 +230,43 @@ TEST_F(BackupCommandsRealTest, SaveThenRestoreEndsTheProgramWithoutAutoLogin)
     EXPECT_EQ(clients(QStringLiteral("После копии")), 0);
     // The database as it was before the restore is kept beside the day's archive.
     EXPECT_EQ(archives().filter(BackupText::SafetySuffix).size(), 1);
+}
+
+TEST_F(BackupCommandsRealTest, SessionTimerFiringDuringARestoreLeavesTheSessionAlone)
+{
+    qputenv("TORV_NO_EXIT_DELAY", "1");
+    trigger(BackupText::CommandBackup);
+    ASSERT_EQ(archives().size(), 1);
+    static int idle = 0;
+    shell->idleSecondsOverride = [] { return idle; };
+    shell->runUpdateCheck = [] {};
+    shell->timerTick(); // the first tick of the run
+    shell->session().KeepAliveTicks = kKeepAliveTicks - 1;
+
+    trigger(BackupText::CommandRestore);
+    ASSERT_EQ(list->rowCount(), 1);
+    {
+        // While the restore asks and works, the person is away long enough for a logout
+        // and the keep-alive is due: the timer fires and must pass the operation by.
+        idle = kIdleLogoutSeconds + 60;
+        ModalAnswers answers({[&](QWidget* w) {
+            shell->timerTick();
+            shell->timerTick();
+            ModalAnswers::click("yesButton")(w);
+        }});
+        doubleClickRow(0);
+        EXPECT_EQ(answers.seen, (QStringList{QStringLiteral("Внимание!!!: ") + BackupText::ConfirmRestore,
+                                             QStringLiteral("Torv: ") + BackupText::Restored}));
+    }
+    EXPECT_EQ(shell->session().CurrentUserId, 1);
+    EXPECT_EQ(shell->session().DbConnection, program.get());
+    EXPECT_FALSE(shell->sessionPaused());
+    // The restored database ends the program (the timer with it), with no log-in between.
+    QSignalSpy closing(shell->mainWindow(), &TForm1::closing);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return closing.count() == 1; }, 3000));
+    EXPECT_EQ(shell->session().CurrentUserId, 1);
+    EXPECT_FALSE(shell->timer().isActive());
+    idle = 0;
 }
 
 TEST_F(BackupCommandsRealTest, DailyBackupAtLogInRunsOnceADay)

@@ -119,7 +119,11 @@ TEST_F(LoginTest, UnreachableServerIsAFailedAttempt)
     bad.server = QStringLiteral("127.0.0.1:1");
     EXPECT_EQ(LoginAttempt(session, connection, bad, {QStringLiteral("admin"), QStringLiteral("quelb")}, false, ui).outcome,
               LoginOutcome::ConnectFailed);
-    EXPECT_EQ(ui.messages(), QStringList{LoginText::ConnectFailed});
+    // The server's own reason comes with it.
+    ASSERT_EQ(ui.messages().size(), 1);
+    EXPECT_TRUE(ui.messages().first().startsWith(LoginText::ConnectFailed + QStringLiteral("\rОтвет сервера: ")))
+        << qPrintable(ui.messages().first());
+    EXPECT_GT(ui.messages().first().size(), LoginText::ConnectFailed.size() + 20);
     EXPECT_EQ(connection, nullptr);
 }
 

@@ -222,9 +222,10 @@ TEST_F(OptionsTabTest, CashSectionsEditor)
     EXPECT_EQ(count->text(), QStringLiteral("4"));
     EXPECT_TRUE(ui.log.isEmpty());
 
-    // Letters and zero are no section numbers: the first such line goes, with a notification.
+    // Letters and zero are no section numbers: every such line goes, with one notification.
     memo->setPlainText(QStringLiteral("1\nабв\n0"));
-    EXPECT_EQ(memo->toPlainText(), QStringLiteral("1\n0"));
+    EXPECT_EQ(memo->toPlainText(), QStringLiteral("1"));
+    EXPECT_EQ(settings.lines(LineFile::CashSections), QStringList{"1"});
     EXPECT_EQ(ui.log, QStringList{QStringLiteral("notify: Torv - Ошибка! | Вводить можно только цифры от 1 до 9999")});
 
     memo->setPlainText(QStringLiteral("3\n\n 5\n"));

@@ -4,6 +4,8 @@
 #include "db/server_clock.h"
 #include "core/rights.h"
 
+#include <QScopeGuard>
+
 namespace {
 
 Session sessionOf(int group, bool adminMode, int userId = 7)
@@ -78,11 +80,14 @@ class RightsDbTest : public DbTest {};
 TEST_F(RightsDbTest, OpenPeriodFollowsTheServersDate)
 {
     const Session seller = sessionOf(GroupSeller, false);
+    // The server session lives in another quarter than the workstation: the rule follows the server.
+    db().exec(QStringLiteral("SET timestamp=UNIX_TIMESTAMP('2031-11-20 10:00:00')"));
+    const auto back = qScopeGuard([&] { db().exec(QStringLiteral("SET timestamp=DEFAULT")); });
     ServerClock clock(db());
-    const QDate today = db().scalar(QStringLiteral("SELECT CURDATE()")).toDate();
-    EXPECT_TRUE(InOpenPeriod(seller, today, clock));
-    EXPECT_FALSE(InOpenPeriod(seller, today.addMonths(-3), clock));
-    EXPECT_FALSE(InOpenPeriod(seller, today.addYears(1), clock));
+    EXPECT_TRUE(InOpenPeriod(seller, QDate(2031, 10, 1), clock));
+    EXPECT_TRUE(InOpenPeriod(seller, QDate(2031, 12, 31), clock));
+    EXPECT_FALSE(InOpenPeriod(seller, QDate(2031, 9, 30), clock));
+    EXPECT_FALSE(InOpenPeriod(seller, QDate::currentDate(), clock));
 }
 
 } // namespace

@@ -14,6 +14,7 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <optional>
 
 namespace {
 
@@ -163,10 +164,37 @@ TEST_F(ShellWindowTest, ClosingTheLoginWindowEndsAfterOneAttempt)
 
 TEST_F(ShellWindowTest, AdministratorCommandsFollowTheRole)
 {
+    // Every command with a handler, as a seller and then as the administrator sees it.
+    const QStringList adminOnly{QStringLiteral("Пользователи")};
+    for (const QString& caption : adminOnly)
+        shell->mainWindow()->setHandler(caption, [] {});
+    auto enabledCommands = [&] {
+        QStringList enabled;
+        TForm1* m = shell->mainWindow();
+        for (QAction* a : m->findChildren<QAction*>())
+            if (!a->text().isEmpty() && m->hasHandler(a->text()) && a->isEnabled())
+                enabled << a->text();
+        enabled.removeDuplicates();
+        enabled.sort();
+        return enabled;
+    };
     db().exec(QStringLiteral("UPDATE users SET pass=? WHERE id=1"), {HashPassword(QStringLiteral("secret1"))});
-    ModalScript script({[](QWidget* w) { typeLogin(w, QStringLiteral("admin"), QStringLiteral("secret1")); }});
+    ModalScript script({[](QWidget* w) { typeLogin(w, QStringLiteral("seller"), QStringLiteral("pw2")); },
+                        [](QWidget* w) { typeLogin(w, QStringLiteral("admin"), QStringLiteral("secret1")); }});
     ASSERT_TRUE(shell->start());
-    EXPECT_TRUE(shell->session().AdminMode);
+    EXPECT_FALSE(shell->session().AdminMode);
+    const QStringList seller = enabledCommands();
+    shell->mainWindow()->action(QStringLiteral("Завершить сеанс"))->trigger();
+    ASSERT_TRUE(shell->session().AdminMode);
+    const QStringList admin = enabledCommands();
+    for (const QString& caption : adminOnly) {
+        EXPECT_FALSE(seller.contains(caption)) << caption.toStdString();
+        EXPECT_TRUE(admin.contains(caption)) << caption.toStdString();
+    }
+    // The administrator has everything the seller has.
+    for (const QString& caption : seller)
+        EXPECT_TRUE(admin.contains(caption)) << caption.toStdString();
+    EXPECT_TRUE(seller.contains(QStringLiteral("Выход")));
     TForm1* m = shell->mainWindow();
     for (int tab = 0; tab < MainTabCount; ++tab) {
         m->tabs()->setCurrentIndex(tab);
@@ -174,7 +202,80 @@ TEST_F(ShellWindowTest, AdministratorCommandsFollowTheRole)
         // Commands whose subsystem has not attached a handler stay disabled.
         EXPECT_FALSE(m->action(QStringLiteral("Ценники"))->isEnabled());
     }
-    EXPECT_TRUE(m->action(QStringLiteral("Выход"))->isEnabled());
+}
+
+TEST_F(ShellWindowTest, NoAdministratorPasswordIsKeptForTheAutomaticLogIn)
+{
+    db().exec(QStringLiteral("UPDATE users SET pass=? WHERE id=1"), {HashPassword(QStringLiteral("secret1"))});
+    // An older settings file holds the administrator's password.
+    shell->loadOptions = [this](ShellOptions& o) {
+        o.db = settings();
+        o.autoLogin = true;
+        o.autoLoginUser = QStringLiteral("admin");
+        o.autoLoginPassword = QStringLiteral("secret1");
+    };
+    std::optional<ShellOptions> saved;
+    shell->saveOptions = [&](const ShellOptions& o) { saved = o; };
+    ModalScript script({[](QWidget* w) {
+                            if (w->findChildren<QLineEdit*>().size() == 2)
+                                typeLogin(w, QStringLiteral("admin"), QStringLiteral("secret1"));
+                            else
+                                w->close();
+                        },
+                        [](QWidget* w) { typeLogin(w, QStringLiteral("admin"), QStringLiteral("secret1")); }});
+    ASSERT_TRUE(shell->start());
+    ASSERT_TRUE(shell->session().AdminMode);
+    // "Авто-логин" ticked while the administrator works: only the login name is kept.
+    shell->rememberAutoLoginPassword(QStringLiteral("secret1"));
+    shell->mainWindow()->close();
+    ASSERT_TRUE(saved.has_value());
+    EXPECT_EQ(saved->autoLoginUser, QStringLiteral("admin"));
+    EXPECT_TRUE(saved->autoLoginPassword.isEmpty());
+}
+
+TEST_F(ShellWindowTest, ASellerKeepsTheAutomaticLogInAndTheWindowKeepsItsSize)
+{
+    shell->loadOptions = [this](ShellOptions& o) {
+        o.db = settings();
+        o.windowSize = QSize(900, 500);
+        o.maximised = false;
+    };
+    std::optional<ShellOptions> saved;
+    shell->saveOptions = [&](const ShellOptions& o) { saved = o; };
+    ModalScript script({[](QWidget* w) { typeLogin(w, QStringLiteral("seller"), QStringLiteral("pw2")); }});
+    ASSERT_TRUE(shell->start());
+    EXPECT_EQ(shell->mainWindow()->size(), QSize(900, 500));
+    shell->options().autoLogin = true;
+    shell->rememberAutoLoginPassword(QStringLiteral("pw2"));
+    shell->mainWindow()->resize(1000, 640);
+    shell->mainWindow()->close();
+    ASSERT_TRUE(saved.has_value());
+    EXPECT_EQ(saved->autoLoginPassword, QStringLiteral("pw2"));
+    EXPECT_EQ(saved->windowSize, QSize(1000, 640));
+    EXPECT_FALSE(saved->maximised);
+}
+
+TEST_F(ShellWindowTest, AServerThatIsDownIsNotAFirstRun)
+{
+    shell->loadOptions = [this](ShellOptions& o) {
+        o.db = settings();
+        o.db.server = QStringLiteral("127.0.0.1:1");
+    };
+    int firstRuns = 0;
+    shell->firstRunSetup = [&] {
+        ++firstRuns;
+        return false;
+    };
+    ModalScript script({[](QWidget* w) {
+        // "Выход"
+        for (QAbstractButton* b : w->findChildren<QAbstractButton*>())
+            if (b->text() == QStringLiteral("Выход"))
+                b->click();
+    }});
+    EXPECT_FALSE(shell->start());
+    EXPECT_EQ(firstRuns, 0);
+    ASSERT_EQ(script.seen.size(), 1);
+    EXPECT_TRUE(script.seen.first().contains(QStringLiteral("Ответ сервера: "))) << qPrintable(script.seen.first());
 }
 
 } // namespace

@@ -182,6 +182,35 @@ TEST_F(UpdateTest, RollbackRestoresThePreviousBuildAndStopsAutomaticUpdates)
     EXPECT_TRUE(ui.allAnswersUsed());
 }
 
+TEST_F(UpdateTest, RollbackIsRefusedWhenThePreviousBuildLacksAStepOfTheDatabase)
+{
+    // The update records what the build it replaces knows.
+    UpdateSettings s = settings();
+    s.lastKnownStep = 391;
+    server.route(UpdatePath::Check, signedAnswer(387, newProgram));
+    server.route(kProgramPath, newProgram);
+    ASSERT_EQ(Updater(s, ui).UpdateProgramAndWait(false), UpdateOutcome::Updated);
+    EXPECT_EQ(readFile(kPreviousStepsFile), QByteArray("391"));
+    ui.log.clear();
+
+    // The new build has meanwhile applied step 392: the old one would refuse to start.
+    Updater updater(s, ui);
+    RollbackOutcome out = updater.RollbackUpdate(392);
+    EXPECT_FALSE(out.restartRequired);
+    EXPECT_EQ(runProgram(), "new-build");
+    EXPECT_EQ(ui.log, QStringList{QStringLiteral("error: ") + UpdateText::RollbackUnknownStep(392, 391)});
+
+    // Without the note (a previous build of the older rule) it knows the steps of those builds.
+    QFile::remove(path(kPreviousStepsFile));
+    EXPECT_FALSE(updater.RollbackUpdate(kStepsOfUnmarkedBuilds + 1).restartRequired);
+    EXPECT_EQ(runProgram(), "new-build");
+
+    ui.answerQuestion(true);
+    out = updater.RollbackUpdate(kStepsOfUnmarkedBuilds);
+    EXPECT_TRUE(out.restartRequired);
+    EXPECT_EQ(runProgram(), "old-build");
+}
+
 TEST_F(UpdateTest, RollbackFailuresLeaveTheProgramAsItWas)
 {
     writeFile(ProgramFileName::Previous, script("older-build", 700));

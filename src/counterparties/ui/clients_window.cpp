@@ -161,6 +161,7 @@ void Tklients::setSearchText(const QString& text)
 
 void Tklients::runSearch(int selectId, bool load)
 {
+    searchedOnce_ = true;
     loading_ = true;
     try {
         model_->search(currentQuery());
@@ -452,6 +453,8 @@ std::optional<ClientPick> Tklients::pick(int typeFilter, int preselectId, int ne
 void Tklients::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
+    if (!searchedOnce_)
+        runSearch(0, false);
     updateBindCard();
     ui_->searchEdit->setFocus();
     ui_->searchEdit->selectAll();

@@ -101,4 +101,5 @@ private:
     int currentId_ = 0;
     int loadedType_ = 0; // type of the counterparty loaded by selection; 0 for none
     bool loading_ = false;
+    bool searchedOnce_ = false; // the register shows its first rows when it first opens
 };

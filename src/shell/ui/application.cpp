@@ -2,6 +2,8 @@
 
 #include "core/log.h"
 #include "shell/commands.h"
+#include "shell/desktop_idle.h"
+#include "shell/first_run.h"
 #include "shell/ui/about_window.h"
 #include "shell/ui/help_window.h"
 #include "shell/ui/idle_filter.h"
@@ -74,6 +76,7 @@ TorvShell::TorvShell(const QString& programFolder, bool portable, QObject* paren
     });
     idle_ = new IdleFilter(this);
     qApp->installEventFilter(idle_);
+    desktopIdleSeconds = [desktop = std::make_shared<DesktopIdle>()] { return desktop->idleSeconds(); };
 
     timer_.setInterval(sessionTimer_.intervalMs());
     connect(&timer_, &QTimer::timeout, this, &TorvShell::timerTick);
@@ -128,6 +131,11 @@ bool TorvShell::start()
 
     if (loadOptions)
         loadOptions(options_);
+    // The main window as it was left: its size, and maximised when it was.
+    if (options_.windowSize.isValid() && !options_.windowSize.isEmpty())
+        main_->resize(options_.windowSize);
+    main_->setWindowState(options_.maximised ? (main_->windowState() | Qt::WindowMaximized)
+                                             : (main_->windowState() & ~Qt::WindowMaximized));
     session_.LastRunDate = options_.lastRunDate.isValid() ? options_.lastRunDate : QDate::currentDate();
     session_.LastWarehouseId = options_.lastWarehouseId;
     session_.AutoLoginPassword = options_.autoLoginPassword;
@@ -135,24 +143,30 @@ bool TorvShell::start()
     session_.KeepAliveTicks = 0;
     session_.CashOpeningBalance = -1;
 
-    QString error;
-    connection_ = ConnectDatabase(options_.db, &error);
-    if (!connection_) {
+    StartConnection c = ConnectAtStart(options_.db, options_.databaseConfigured, *ui_, [this] { splash_->hide(); });
+    if (c.settingsChanged) {
+        options_.db = c.settings;
+        if (connectionSettingsChanged)
+            connectionSettingsChanged(c.settings);
+    }
+    if (!c.db) {
         splash_->hide();
-        if (firstRunSetup)
+        if (c.firstRun && firstRunSetup)
             firstRunSetup();
-        else
-            ui_->error(ShellText::CaptionError, LoginText::ConnectFailed + error);
         return false;
     }
+    connection_ = std::move(c.db);
     session_.DbConnection = connection_.get();
     splash_->hide();
     session_.LoadingFlag = true;
     ResetDatePickers();
     session_.VeryImportantShown = false;
     LockAdminControls();
-    if (upgradeSchema && !upgradeSchema(*connection_))
-        return false;
+    {
+        SessionPause pause(*this);
+        if (upgradeSchema && !upgradeSchema(*connection_))
+            return false;
+    }
     if (fillPickLists)
         fillPickLists();
     session_.LoadingFlag = false;
@@ -208,6 +222,7 @@ bool TorvShell::loginLoop()
     main_->setUserCaption(session_.CurrentUserName);
     main_->show();
     idle_->touch();
+    resumed_.invalidate();
     session_.KeepAliveTicks = 0;
     if (!sessionTimer_.updateCheckDone())
         timer_.setInterval(sessionTimer_.intervalMs());
@@ -242,16 +257,49 @@ void TorvShell::activateTab()
     main_->applyTabState(ActivateTabState(main_->activeTab(), session_, options_.noVat, false));
 }
 
+void TorvShell::resumeSession()
+{
+    if (--paused_ > 0)
+        return;
+    resumed_.restart();
+    QMetaObject::invokeMethod(this, [this] { checkSessionOnce(); }, Qt::QueuedConnection);
+}
+
+void TorvShell::checkSessionOnce()
+{
+    if (closing_ || paused_ > 0 || !session_.loggedIn() || !session_.DbConnection)
+        return;
+    bool ok = false;
+    try {
+        session_.DbConnection->keepAlive();
+        ok = SessionStillValid(*session_.DbConnection, session_);
+    } catch (const DbError& e) {
+        AppendLog(session_.ProgramFolder, session_.CurrentUserName, QStringLiteral("связь с базой"), e.text());
+    }
+    session_.KeepAliveTicks = 0;
+    if (!ok)
+        endSession(false);
+}
+
 void TorvShell::timerTick()
 {
-    const int idle = idleSecondsOverride ? idleSecondsOverride() : idle_->idleSeconds();
+    if (paused_ > 0)
+        return;
+    int idle = idleSecondsOverride ? idleSecondsOverride()
+                                   : SessionIdleSeconds(desktopIdleSeconds ? desktopIdleSeconds() : std::nullopt,
+                                                        idle_->idleSeconds());
+    // The time a long operation took is not the person's idle time.
+    if (resumed_.isValid())
+        idle = int(qMin<qint64>(idle, resumed_.elapsed() / 1000));
     const SessionTimer::Tick t = sessionTimer_.tick(idle, options_.autoLogin, session_.KeepAliveTicks);
     timer_.setInterval(sessionTimer_.intervalMs());
     if (t.keepAlive) {
         bool ok = false;
         try {
-            connection_->keepAlive();
-            ok = SessionStillValid(*connection_, session_);
+            if (!session_.DbConnection)
+                throw DbError(QStringLiteral("Нет соединения с базой."));
+            session_.DbConnection->keepAlive();
+            ok = SessionStillValid(*session_.DbConnection, session_);
         } catch (const DbError& e) {
             AppendLog(session_.ProgramFolder, session_.CurrentUserName, QStringLiteral("связь с базой"), e.text());
         }
@@ -296,6 +344,13 @@ void TorvShell::endSession(bool clearAutoLogin)
     }
 }
 
+void TorvShell::rememberAutoLoginPassword(const QString& password)
+{
+    const bool admin = session_.loggedIn() && session_.CurrentUserGroup == GroupAdmin;
+    session_.AutoLoginPassword = admin ? QString() : password;
+    options_.autoLoginPassword = session_.AutoLoginPassword;
+}
+
 void TorvShell::loginFailedEnd()
 {
     if (!session_.RestartPending) {
@@ -320,6 +375,10 @@ void TorvShell::closeProgram()
     timer_.stop();
     session_.LoadingFlag = true;
     options_.lastRunDate = QDate::currentDate();
+    options_.maximised = main_->isMaximized();
+    options_.windowSize = main_->isMaximized() ? main_->normalGeometry().size() : main_->size();
+    if (session_.loggedIn() && session_.CurrentUserGroup == GroupAdmin)
+        session_.AutoLoginPassword.clear();
     options_.autoLoginPassword = session_.AutoLoginPassword;
     if (saveOptions)
         saveOptions(options_);

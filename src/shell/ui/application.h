@@ -4,10 +4,13 @@
 #include "db/connection.h"
 #include "shell/login.h"
 
+#include <QElapsedTimer>
 #include <QObject>
+#include <QSize>
 #include <QTimer>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class IdleFilter;
 class TTorvLoadForm;
@@ -31,6 +34,9 @@ struct ShellOptions {
     bool startWithWarehouse = false;
     bool noVat = false;            // "Работаем БЕЗ НДС"
     QString updateServer;          // empty: no update checks
+    bool databaseConfigured = true; // the settings file names a server and a database
+    QSize windowSize;              // the main window's client size; invalid = as designed
+    bool maximised = false;        // "ВоВесьЭкран"
 };
 
 // One running program: start-up, the log-in loop, the session timer, ending the
@@ -60,6 +66,8 @@ public:
     std::function<void()> afterLogin;         // notes, daily backup, statements...
     std::function<void()> sessionEnding;      // before the connection of the session closes
     std::function<void()> fillPickLists;
+    // The connection settings were corrected at start: store them.
+    std::function<void(const DbSettings&)> connectionSettingsChanged;
     // Controls of the subsystems that only an administrator may use (locked at every
     // end of session and at start) and the date pickers set to today at each log-in.
     std::function<void()> lockAdminControls;
@@ -70,13 +78,39 @@ public:
     void LockAdminControls();
     void ResetDatePickers();
     void endSession(bool clearAutoLogin);
+    // "Авто-логин" was ticked: keeps the log-in window's password for the automatic
+    // log-in, except for an administrator, who is never logged in automatically and
+    // whose password therefore never reaches the disk.
+    void rememberAutoLoginPassword(const QString& password);
     // One tick of the session timer (public for tests).
     void timerTick();
+
+    // Long operations (restore, backup, upgrade, denomination) run with the keep-alive
+    // and the idle logout suspended: the timer's ticks pass them by, so the session and
+    // its connection stay while the operation uses them. When the last pause ends the
+    // session is checked once (from the event loop, unless the program is closing) and
+    // idle time counts from then on.
+    class SessionPause {
+    public:
+        explicit SessionPause(TorvShell& shell) : shell_(shell) { ++shell_.paused_; }
+        ~SessionPause() { shell_.resumeSession(); }
+        SessionPause(const SessionPause&) = delete;
+        SessionPause& operator=(const SessionPause&) = delete;
+
+    private:
+        TorvShell& shell_;
+    };
+    bool sessionPaused() const { return paused_ > 0; }
     QTimer& timer() { return timer_; }
     int (*idleSecondsOverride)() = nullptr;
+    // The desktop session's idle seconds (nothing when it does not say); set at start to
+    // ask the session bus.
+    std::function<std::optional<int>()> desktopIdleSeconds;
 
 private:
     bool loginLoop();
+    void resumeSession();
+    void checkSessionOnce();
     void wireCommands();
     void closeProgram();
     void loginFailedEnd();
@@ -88,6 +122,8 @@ private:
     QTimer timer_;
     bool portable_ = false;
     bool closing_ = false;
+    int paused_ = 0;
+    QElapsedTimer resumed_; // since the last pause ended
 
     TTorvLoadForm* splash_ = nullptr;
     TForm1* main_ = nullptr;

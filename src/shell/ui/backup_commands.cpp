@@ -21,6 +21,7 @@ void restoreChosen(TorvShell& shell, const std::function<BackupSettings()>& sett
     Session& session = shell.session();
     if (!session.DbConnection)
         return;
+    TorvShell::SessionPause pause(shell);
     const BackupSettings s = settings();
     const QString archive = s.backupFolder() + list.cell(row, 1);
     const RestoreOutcome r = RestoreBackup(*session.DbConnection, session, s, archive, shell.interaction());
@@ -57,6 +58,7 @@ void InstallBackupCommands(TorvShell& shell, std::function<BackupSettings()> set
 {
     TForm1* main = shell.mainWindow();
     main->setHandler(BackupText::CommandBackup, [&shell, settings] {
+        TorvShell::SessionPause pause(shell);
         BackupCommand(settings(), QDate::currentDate(), shell.interaction(), shell.session().CurrentUserName);
     });
     main->setHandler(BackupText::CommandRestore, [&shell, settings, list] {
@@ -74,5 +76,6 @@ bool RunLoginDailyBackup(TorvShell& shell, const BackupSettings& settings, bool 
     if (shell.property(kDailyBackupDay).toDate() == today)
         return false;
     shell.setProperty(kDailyBackupDay, today);
+    TorvShell::SessionPause pause(shell);
     return RunDailyBackup(settings, today, shell.interaction(), shell.session().CurrentUserName);
 }

@@ -88,6 +88,7 @@ OptionsTab::OptionsTab(Settings& settings, Session& session, Interaction& ui, QW
     bindField(K::SqlUser, ui_->sqlUser);
     bindField(K::SqlPassword, ui_->sqlPassword);
     bindField(K::SqlRootPassword, ui_->sqlRootPassword);
+    bindField(K::BackupPassword, ui_->archivePassword);
     bindCheck(K::DailyBackup, ui_->dailyBackup);
 
     // Page "Выписки".

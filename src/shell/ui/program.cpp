@@ -43,6 +43,7 @@
 #include <QApplication>
 #include <QLayout>
 #include <QDate>
+#include <QFile>
 
 namespace {
 
@@ -58,6 +59,8 @@ void ReadShellOptions(const Settings& s, ShellOptions& o)
     o.startWithWarehouse = s.boolValue(SettingKey::StartWithWarehouse);
     o.noVat = s.boolValue(SettingKey::NoVat);
     o.updateServer = s.text(SettingKey::UpdateServer);
+    o.windowSize = QSize(s.intValue(SettingKey::WindowWidth), s.intValue(SettingKey::WindowHeight));
+    o.maximised = s.boolValue(SettingKey::Maximised);
 }
 
 // What the shell itself changes; the SQL fields belong to the options page.
@@ -67,6 +70,11 @@ void WriteShellOptions(const ShellOptions& o, Settings& s)
     s.setText(SettingKey::AutoLoginUser, o.autoLoginUser);
     s.setText(SettingKey::AutoLoginPassword, o.autoLogin ? o.autoLoginPassword : QString());
     s.setDate(SettingKey::LastRunDate, o.lastRunDate);
+    if (o.windowSize.isValid() && !o.windowSize.isEmpty()) {
+        s.setInt(SettingKey::WindowWidth, o.windowSize.width());
+        s.setInt(SettingKey::WindowHeight, o.windowSize.height());
+    }
+    s.setBool(SettingKey::Maximised, o.maximised);
 }
 
 // Windows that work on the session's connection: made at log-in, gone at its end.
@@ -125,8 +133,7 @@ int RunTorv(int argc, char** argv)
     });
     options->autoLoginChanged = [&](bool on) {
         if (on) {
-            shell.session().AutoLoginPassword = shell.loginWindow()->password();
-            shell.options().autoLoginPassword = shell.session().AutoLoginPassword;
+            shell.rememberAutoLoginPassword(shell.loginWindow()->password());
             settings.setText(SettingKey::AutoLoginPassword, shell.session().AutoLoginPassword);
         } else {
             main->setStatusPanel(3, QString());
@@ -156,13 +163,16 @@ int RunTorv(int argc, char** argv)
             main->close();
     };
     options->denominate = [&] {
-        if (shell.session().DbConnection)
+        if (shell.session().DbConnection) {
+            TorvShell::SessionPause pause(shell);
             Denominate(*shell.session().DbConnection, shell.session(), shell.interaction());
+        }
     };
     QStringList settingsWarnings;
     shell.loadOptions = [&](ShellOptions& o) {
         settingsWarnings = settings.load(folder.folder, QDate::currentDate());
         ReadShellOptions(settings, o);
+        o.databaseConfigured = QFile::exists(Settings::filePath(folder.folder));
         options->reload();
         ApplyProgramStyle(settings.text(SettingKey::ProgramStyle));
     };
@@ -189,6 +199,10 @@ int RunTorv(int argc, char** argv)
         b.sql = shell.options().db;
         b.backupPassword = settings.text(SettingKey::BackupPassword);
         b.programFolder = shell.session().ProgramFolder;
+        b.keepArchivePassword = [&](const QString& password) {
+            settings.setText(SettingKey::BackupPassword, password);
+            settings.save(folder.folder, QDate::currentDate());
+        };
         return b;
     };
     InstallBackupCommands(shell, backupSettings, [&] { return windows.list.get(); });
@@ -287,6 +301,7 @@ int RunTorv(int argc, char** argv)
         u.selfUpdate = folder.portable;
         u.programBuild = shell.session().ProgramBuild;
         u.userName = shell.session().CurrentUserName;
+        u.lastKnownStep = LastKnownUpgradeStep();
         return u;
     };
     std::unique_ptr<Updater> updater;
@@ -310,7 +325,13 @@ int RunTorv(int argc, char** argv)
     };
     main->setHandler(QStringLiteral("Обновить шаблоны"), [&] { ensureUpdater().DownloadTemplates(); });
     main->setHandler(QStringLiteral("Откатить обновление программы"), [&] {
-        const RollbackOutcome r = ensureUpdater().RollbackUpdate();
+        int databaseStep = -1;
+        try {
+            if (shell.session().DbConnection)
+                databaseStep = StoredSchemaLevel(*shell.session().DbConnection).lastStep;
+        } catch (const DbError&) {
+        }
+        const RollbackOutcome r = ensureUpdater().RollbackUpdate(databaseStep);
         if (r.autoUpdateSwitchedOff)
             settings.setBool(SettingKey::AutoUpdate, false);
         if (r.restartRequired)
@@ -333,9 +354,10 @@ int RunTorv(int argc, char** argv)
             if (AddCommissionWord(words))
                 settings.setLines(LineFile::CommissionWords, words);
         };
-        hooks.updateProgram = [&] {
-            return ensureUpdater().UpdateProgramAndWait(true) == UpdateOutcome::RestartRequired;
-        };
+        if (!settings.text(SettingKey::UpdateServer).isEmpty())
+            hooks.updateProgram = [&] {
+                return ensureUpdater().UpdateProgramAndWait(true) == UpdateOutcome::RestartRequired;
+            };
         const UpgradeResult r = UpgradeSchema(db, shell.session().ProgramBuild, folder.folder, shell.interaction(), hooks);
         if (r.outcome == UpgradeOutcome::Current || r.outcome == UpgradeOutcome::Upgraded) {
             // Every table must take part in transactions, whatever put it there.
@@ -353,6 +375,14 @@ int RunTorv(int argc, char** argv)
             return false;
         }
         return r.outcome != UpgradeOutcome::NewerRefused;
+    };
+    shell.fillPickLists = [&] {
+        if (shell.session().loggedIn())
+            notes->fillAddressees();
+    };
+    shell.connectionSettingsChanged = [&](const DbSettings& db) {
+        settings.setSqlSettings(db);
+        settings.save(folder.folder, QDate::currentDate());
     };
     shell.firstRunSetup = [&] {
         const FirstRunResult r = FirstRunSetup(settings.sqlSettings(), shell.session().ProgramBuild, folder.folder,

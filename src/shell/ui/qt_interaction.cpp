@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QPushButton>
 
 namespace {
 
@@ -109,4 +110,17 @@ std::optional<int> QtInteraction::pick(const QString& caption, const QStringList
 bool QtInteraction::openDocument(const QString& path)
 {
     return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+}
+
+int QtInteraction::choose(const QString& caption, const QString& text, const QStringList& buttons)
+{
+    QMessageBox box(QMessageBox::Warning, caption, QString(text).replace(u'\r', u'\n'), QMessageBox::NoButton,
+                    parentWidget());
+    QList<QAbstractButton*> added;
+    for (const QString& b : buttons)
+        added << box.addButton(b, added.isEmpty() ? QMessageBox::AcceptRole : QMessageBox::ActionRole);
+    if (!added.isEmpty())
+        box.setDefaultButton(qobject_cast<QPushButton*>(added.first()));
+    box.exec();
+    return int(added.indexOf(box.clickedButton()));
 }

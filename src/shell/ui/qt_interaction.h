@@ -25,6 +25,7 @@ public:
     void endWait() override;
     std::optional<int> pick(const QString& caption, const QStringList& items, int current) override;
     bool openDocument(const QString& path) override;
+    int choose(const QString& caption, const QString& text, const QStringList& buttons) override;
 
     // Where notifications go (the notification service is wired by its owner).
     void setNotifier(std::function<void(const QString&, const QString&)> notifier) { notifier_ = std::move(notifier); }

@@ -2,6 +2,9 @@
 
 #include "ui_question_dialog.h"
 
+#include <QApplication>
+#include <QMetaObject>
+
 TMDialog::TMDialog(QWidget* parent) : QDialog(parent), ui_(std::make_unique<Ui::TMDialog>())
 {
     ui_->setupUi(this);
@@ -44,8 +47,18 @@ QString TMDialog::input() const
 void TMDialog::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
-    if (ui_->input->isVisible())
-        ui_->input->setFocus();
-    else
-        ui_->yesButton->setFocus();
+    QWidget* target = ui_->input->isVisibleTo(this) ? static_cast<QWidget*>(ui_->input) : ui_->yesButton;
+    target->setFocus(Qt::PopupFocusReason);
+    // The dialog may open while another window of the program is still active (the
+    // login window, the wait window): it takes the keyboard itself, once it is shown,
+    // so that what is typed at once lands in the field.
+    QMetaObject::invokeMethod(this, [this, target] {
+        if (!isVisible())
+            return;
+        raise();
+        activateWindow();
+        // The window system grants the activation later; the keyboard is needed now.
+        QApplication::setActiveWindow(this);
+        target->setFocus(Qt::PopupFocusReason);
+    }, Qt::QueuedConnection);
 }
