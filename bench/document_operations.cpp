@@ -3,10 +3,14 @@
 #include "core/clock.h"
 #include "core/session.h"
 #include "documents/documents.h"
+#include "documents/export_list.h"
+#include "documents/reconciliation.h"
 #include "update/template_set.h"
 
 #include <QDir>
 #include <QFile>
+#include <QSqlQuery>
+#include <QTemporaryDir>
 #include <memory>
 
 std::vector<BenchOperation> DocumentOperations()
@@ -54,6 +58,55 @@ std::vector<BenchOperation> DocumentOperations()
                 else
                     QFile::remove(file);
             }
+            r.statements = c.db->statementCount() - before;
+            return r;
+        };
+        ops.push_back(op);
+    }
+    {
+        // 100,000 typed goods lines, read untimed; the timed part writes the closed file.
+        auto rows = std::make_shared<QList<ExportRow>>();
+        BenchOperation op;
+        op.key = QStringLiteral("xlsx_export");
+        op.title = QStringLiteral("Выгрузка в Excel: 100 000 строк товара, потоково (до закрытого файла)");
+        op.prepare = [rows](OpContext& c) {
+            rows->clear();
+            QSqlQuery q = c.db->exec(QStringLiteral("SELECT id, naim, kolvo, stoim FROM ttn ORDER BY id LIMIT 100000"));
+            q.setNumericalPrecisionPolicy(QSql::HighPrecision);
+            while (q.next())
+                rows->append(ExportRow{q.value(0).toLongLong(), q.value(1).toString(), Amount::fromDecimalText(q.value(2).toString()),
+                                       Amount::fromDecimalText(q.value(3).toString())});
+            // A smaller database repeats its lines up to the full count.
+            for (qsizetype i = 0; !rows->isEmpty() && rows->size() < 100000; ++i)
+                rows->append(rows->at(i));
+        };
+        op.run = [rows](OpContext&) {
+            OpRun r;
+            QTemporaryDir dir;
+            WriteExportSheet(ExportSpecs::PriceList(), *rows, dir.filePath(QStringLiteral("price.xlsx")));
+            r.rows = int(rows->size());
+            return r;
+        };
+        ops.push_back(op);
+    }
+    {
+        auto client = std::make_shared<int>(0);
+        BenchOperation op;
+        op.key = QStringLiteral("akt_short");
+        op.title = QStringLiteral("Краткий акт сверки: контрагент с наибольшим числом документов");
+        op.prepare = [client](OpContext& c) {
+            *client = c.db->scalar(QStringLiteral(
+                "SELECT id_klients FROM (SELECT id_klients FROM vipiski UNION ALL SELECT id_klients FROM ttnsp "
+                "UNION ALL SELECT id_klients FROM korzsp UNION ALL SELECT id_klients FROM rashodi "
+                "UNION ALL SELECT id_klients FROM zakazi) d GROUP BY id_klients ORDER BY COUNT(*) DESC LIMIT 1")).toInt();
+        };
+        op.run = [client](OpContext& c) {
+            OpRun r;
+            const quint64 before = c.db->statementCount();
+            QTemporaryDir dir;
+            const ReconciliationData data = LoadReconciliation(*c.db, *client, QDate(2000, 1, 1), QDate(2100, 1, 1));
+            WriteShortAct(data, dir.filePath(QStringLiteral("act.xlsx")));
+            r.rows = int(data.lines.size());
             r.statements = c.db->statementCount() - before;
             return r;
         };

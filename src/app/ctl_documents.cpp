@@ -7,6 +7,7 @@
 #include "db/connection.h"
 #include "app/ctl_db.h"
 #include "documents/documents.h"
+#include "documents/reconciliation.h"
 #include "documents/docx.h"
 #include "documents/template_contracts.h"
 #include "shell/settings.h"
@@ -25,7 +26,14 @@ const char* const DocumentUsage =
     "  rko  СТРОКА_КНИГИ_КАССИРА\n"
     "  spisan  ГОД КВАРТАЛ\n"
     "  platved  ГОД МЕСЯЦ\n"
-    "  kartochka1  СОТРУДНИК ГОД\n";
+    "  kartochka1  СОТРУДНИК ГОД\n"
+    "  aktsverki  КЛИЕНТ С ПО --short   (даты ДД.ММ.ГГГГ или ГГГГ-ММ-ДД; таблица .xlsx)\n";
+
+QDate CtlDate(const QString& text)
+{
+    QDate d = QDate::fromString(text, QStringLiteral("dd.MM.yyyy"));
+    return d.isValid() ? d : QDate::fromString(text, QStringLiteral("yyyy-MM-dd"));
+}
 
 // Messages printed; every question answered No, so nothing in the database changes.
 class PrintingInteraction : public Interaction {
@@ -98,6 +106,17 @@ int CtlDocument(const QStringList& argsIn, const QString& programFolder, QTextSt
         args.remove(at, 2);
     }
     const bool byOrder = args.removeAll(QStringLiteral("--order")) > 0;
+    const bool shortAct = args.removeAll(QStringLiteral("--short")) > 0;
+    QDate actFrom, actTo;
+    if (!args.isEmpty() && args.first() == QStringLiteral("aktsverki")) {
+        // The short act only: the detailed one is a Word document of its own.
+        if (!shortAct || args.size() != 4 || !(actFrom = CtlDate(args[2])).isValid() || !(actTo = CtlDate(args[3])).isValid()
+            || actFrom > actTo) {
+            err << DocumentUsage;
+            return 2;
+        }
+        args.remove(2, 2);
+    }
     if (args.isEmpty()) {
         err << DocumentUsage;
         return 2;
@@ -140,7 +159,9 @@ int CtlDocument(const QStringList& argsIn, const QString& programFolder, QTextSt
         const QString name = kind + QStringLiteral(".docx");
         static const QStringList basketKinds = {QStringLiteral("tnk"), QStringLiteral("ttnk"), QStringLiteral("shetfactura"),
                                                 QStringLiteral("shetfactura_2"), QStringLiteral("dogovor3")};
-        if (byOrder && kind == QStringLiteral("tnk") && need(1))
+        if (kind == QStringLiteral("aktsverki") && need(1))
+            file = PrintShortAct(ctx, numbers[0], actFrom, actTo);
+        else if (byOrder && kind == QStringLiteral("tnk") && need(1))
             file = PrintOrderWaybill(ctx, LoadOrderDoc(*db, numbers[0], ctx.withVat));
         else if ((kind == QStringLiteral("tnk") || kind == QStringLiteral("ttnk")) && need(1))
             file = PrintBasketWaybill(ctx, LoadBasketDoc(*db, numbers[0]), name);

@@ -18,6 +18,10 @@ inline const QString CannotWrite = QStringLiteral("Не удалось запи�
 inline const QString UnfilledTags = QStringLiteral("В шаблоне %1 есть теги, которые документ не заполняет: %2");
 // The desktop could not open the document: the office suite is missing.
 inline const QString CannotOpen = QStringLiteral("Не удалось запустить MS Word. Он установлен?");
+// The same for a spreadsheet.
+inline const QString CannotOpenExcel = QStringLiteral("Не удалось запустить MS Excel. Он установлен?");
+inline const QString ListEmpty = QStringLiteral("Список пуст");
+inline const QString ActProgress = QStringLiteral("Ждите, идёт создание акта...");
 inline const QString DocumentSaved = QStringLiteral("Документ сохранён: %1");
 
 inline const QString NoClient = QStringLiteral("Сперва выбери клиента ;)");

@@ -80,3 +80,9 @@ void OpenProducedDocument(Interaction& ui, const QString& path)
     if (!ui.openDocument(path))
         ui.notify(DocTexts::ErrorTitle, DocTexts::CannotOpen);
 }
+
+void OpenProducedSheet(Interaction& ui, const QString& path)
+{
+    if (!ui.openDocument(path))
+        ui.notify(DocTexts::ErrorTitle, DocTexts::CannotOpenExcel);
+}

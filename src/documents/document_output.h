@@ -26,3 +26,5 @@ QString WriteNewDocument(FileOps& ops, const QString& programFolder, const QStri
 // Hands the document to the desktop's office suite; when it cannot be opened, the
 // notification of a missing word processor (the file stays where it is).
 void OpenProducedDocument(Interaction& ui, const QString& path);
+// The same for a produced spreadsheet (the notification names the spreadsheet program).
+void OpenProducedSheet(Interaction& ui, const QString& path);

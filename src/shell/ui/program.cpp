@@ -26,6 +26,7 @@
 #include "shell/ui/notify.h"
 #include "shell/ui/options_tab.h"
 #include "shell/ui/program_style.h"
+#include "shell/ui/report_commands.h"
 #include "shell/ui/users_window.h"
 #include "update/program_files.h"
 #include "warehouse/goods.h"
@@ -208,6 +209,8 @@ int RunTorv(int argc, char** argv)
     InstallBackupCommands(shell, backupSettings, [&] { return windows.list.get(); });
     options->dailyBackupChanged = [&](bool on) { return !on || DailyBackupOptionAllowed(backupSettings(), shell.interaction()); };
     InstallUsersCommand(shell, [&] { return windows.users.get(); });
+    InstallReportCommands({main, &shell.interaction(), &shell.session(), &settings, folder.folder, notes, payroll,
+                           [&] { return windows.clients.get(); }, [&] { return static_cast<const Clock*>(windows.clock.get()); }});
     main->setHandler(Command::Open, [&] {
         if (main->activeTab() == TabWaybill && windows.waybills) {
             const auto& hooks = windows.waybills->hooks();
