@@ -2,6 +2,7 @@
 #include "core/session.h"
 #include "documents/documents.h"
 #include "documents/export_list.h"
+#include "documents/docx.h"
 #include "documents/reconciliation.h"
 #include "support/db_fixture.h"
 #include "support/scripted_interaction.h"
@@ -115,10 +116,12 @@ TEST_F(ReconciliationTest, ShortActCellsAgainstHandFigures)
         EXPECT_EQ(s.cell(r, 2).value, text) << r;
         EXPECT_EQ(s.cell(r, 3).value, QString::fromUtf8(e.debit)) << r;
         EXPECT_EQ(s.cell(r, 4).value, QString::fromUtf8(e.credit)) << r;
-        if (*e.debit)
+        if (*e.debit) {
             EXPECT_EQ(s.cell(r, 3).numberFormat, QStringLiteral("#,##0.00")) << r;
-        if (*e.date >= '0' && *e.date <= '9')
+        }
+        if (*e.date >= '0' && *e.date <= '9') {
             EXPECT_EQ(s.cell(r, 1).numberFormat, QStringLiteral("dd.mm.yyyy")) << r;
+        }
         ++r;
     }
     EXPECT_EQ(s.maxRow, r - 1);
@@ -152,6 +155,33 @@ TEST_F(ReconciliationTest, ClosingSaldoDoesNotDependOnTheFirstDate)
     EXPECT_EQ(eq.cell("D9").value, QStringLiteral("50"));
     EXPECT_EQ(eq.cell("B12").value, QStringLiteral("Нам должны"));
     EXPECT_EQ(eq.cell("D12").value, QStringLiteral("0"));
+}
+
+// The detailed act: the same figures in the Word template's five tables.
+TEST_F(ReconciliationTest, DetailedActFillsTheTemplate)
+{
+    QDir().mkpath(home.filePath(QStringLiteral("shab")));
+    QFile::copy(QStringLiteral(TORV_SOURCE_DIR "/shab/aktsverki.docx"), home.filePath(QStringLiteral("shab/aktsverki.docx")));
+    DocumentContext ctx = context();
+    const QString file = PrintDetailedAct(ctx, 5, QDate(2024, 1, 1), QDate(2024, 6, 30));
+    ASSERT_FALSE(file.isEmpty()) << ui.log.join('|').toStdString();
+    EXPECT_TRUE(ui.messages().isEmpty()) << ui.messages().join('|').toStdString();
+    DocxDocument doc = DocxDocument::open(file);
+    EXPECT_TRUE(doc.tags().isEmpty());
+    EXPECT_EQ(doc.table(1).cellText(2, 2), QStringLiteral("80,00"));
+    DocxTable docs = doc.table(2);
+    ASSERT_EQ(docs.rowCount(), 1 + 5);
+    EXPECT_EQ(docs.cellText(2, 1), QStringLiteral("ТТН/ТН № 05.03"));
+    EXPECT_EQ(docs.cellText(2, 2), QStringLiteral("15.12.2023"));
+    EXPECT_EQ(docs.cellText(4, 4), QStringLiteral("250,50"));
+    DocxTable pays = doc.table(3);
+    ASSERT_EQ(pays.rowCount(), 1 + 3);
+    EXPECT_EQ(pays.cellText(3, 1), QStringLiteral("п.п. № 44 < от третьих лиц"));
+    EXPECT_EQ(pays.cellText(3, 3), QStringLiteral("100,25"));
+    EXPECT_EQ(doc.table(4).cellText(2, 2), QStringLiteral("1193,58"));
+    EXPECT_EQ(doc.table(4).cellText(2, 3), QStringLiteral("1030,50"));
+    EXPECT_EQ(doc.table(5).cellText(2, 2), QStringLiteral("163,08"));
+    EXPECT_EQ(doc.table(5).cellText(2, 3), QString());
 }
 
 // The office suite reads every kind of produced sheet: one conversion of them all to CSV.
@@ -196,14 +226,14 @@ TEST_F(ReconciliationTest, OfficeSuiteReadsTheSheetsAsWritten)
     for (const QString& t : tricky) {
         QString quoted = t;
         quoted.replace(u'"', QStringLiteral("\"\""));
-        EXPECT_TRUE(n.contains(QLatin1Char(',') + t + QLatin1Char(',')) || n.contains(QStringLiteral(",\"") + quoted + QStringLiteral("\",")))
+        // Text cells come quoted, numbers bare: each stays the text it was.
+        EXPECT_TRUE(n.contains(QStringLiteral("05.03.2024,\"") + quoted + QStringLiteral("\",\"Новая\",\"ab\"\n")))
             << t.toStdString() << "\n" << n.toStdString();
     }
-    EXPECT_TRUE(n.contains(QStringLiteral(",ab\n")) || n.contains(QStringLiteral(",ab\r\n"))) << n.toStdString();
-    EXPECT_TRUE(n.contains(QStringLiteral("03/05/24")) || n.contains(QStringLiteral("05.03.2024"))) << n.toStdString();
     const QString pr = csv("price.csv");
-    EXPECT_TRUE(pr.contains(QStringLiteral("Итого:,5 единиц товара.,,"))) << pr.toStdString();
-    EXPECT_TRUE(pr.contains(QStringLiteral("1,234.50")) || pr.contains(QStringLiteral("1 234,50"))) << pr.toStdString();
+    EXPECT_TRUE(pr.contains(QStringLiteral("\"Итого:\",\"5 единиц товара.\",,"))) << pr.toStdString();
+    // The money format as the suite's locale shows it (en-US here; "1 234,50" under ru-RU).
+    EXPECT_TRUE(pr.contains(QStringLiteral("5,\"Товар 5\",1,\"1,234.50\"\n"))) << pr.toStdString();
     const QString act = csv("act.csv");
     for (const char* t : {"АКТ СВЕРКИ", "Начальное сальдо", "ТТН/ТН № 05.03", "п.п. № 44 < от третьих лиц", "Обороты:",
                           "Мы должны", "163.08"})
