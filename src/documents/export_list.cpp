@@ -59,6 +59,7 @@ void WriteExportSheet(const ExportSpec& spec, const QList<ExportRow>& rows, cons
         return k == ExportKind::Money ? moneyFmt : k == ExportKind::Date ? dateFmt : textFmt;
     };
 
+    x.fitToPageWidth();
     for (int c = 0; c < cols; ++c)
         x.columnWidth(c, c, spec.columns[c].width);
     for (int c = 0; c < cols; ++c)

@@ -148,7 +148,8 @@ void WriteShortAct(const ReconciliationData& r, const QString& path)
     f.numberFormat = XlsxMoneyFormat;
     const int boldMoney = x.format(f);
 
-    x.columnWidth(0, 0, 10);
+    x.fitToPageWidth();
+    x.columnWidth(0, 0, 11);
     x.columnWidth(1, 1, 30);
     x.columnWidth(2, 3, 15);
     x.string(0, 1, QStringLiteral("АКТ СВЕРКИ"), title);

@@ -228,6 +228,11 @@ void XlsxWriter::zoom(int percent)
     worksheet_set_zoom(d_->sheet, uint16_t(percent));
 }
 
+void XlsxWriter::fitToPageWidth()
+{
+    worksheet_fit_to_pages(d_->sheet, 1, 0);
+}
+
 void XlsxWriter::close()
 {
     if (d_->closed)

@@ -70,6 +70,8 @@ public:
     void columnWidth(int firstCol, int lastCol, double width, bool hidden = false);
     void rowHeight(int row, double height);
     void zoom(int percent);
+    // Printed one page wide (as many pages down as needed).
+    void fitToPageWidth();
 
     // Writes the file; throws XlsxError (and leaves no file) when it cannot.
     void close();

@@ -12,11 +12,16 @@
 #include "documents/export_list.h"
 #include "documents/reconciliation.h"
 #include "documents/ui/period_window.h"
+#include "documents/ui/template_tags_page.h"
+#include "shell/ui/help_window.h"
 #include "payroll/pay_year.h"
 #include "payroll/ui/payroll_tab.h"
 #include "shell/settings.h"
 #include "shell/ui/main_window.h"
 #include "shell/ui/notes_tab.h"
+
+#include <QPointer>
+#include <memory>
 
 void InstallReportCommands(const ReportCommandHooks& h)
 {
@@ -64,6 +69,14 @@ void InstallReportCommands(const ReportCommandHooks& h)
             run([&](DocumentContext& ctx) { PrintAccountCard(ctx, h.payroll->employeeId(), h.payroll->year()); });
         });
     }
+
+    // Help: the tags the document templates may hold.
+    auto tagsPage = std::make_shared<QPointer<ThtmlForm>>();
+    h.main->setHandler(QStringLiteral("Теги шаблонов"), [h, tagsPage] {
+        if (!*tagsPage)
+            *tagsPage = new ThtmlForm(h.main);
+        ShowTemplateTags(**tagsPage);
+    });
 
     h.main->setHandler(QStringLiteral("Акт сверки"), [h, run] {
         Tklients* clients = h.clients ? h.clients() : nullptr;
