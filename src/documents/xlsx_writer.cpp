@@ -121,6 +121,16 @@ void XlsxWriter::place(int row, int col)
 
 QString XlsxWriter::CellText(const QString& text)
 {
+    bool clean = true;
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u < 0x20 || c.isSurrogate() || u >= 0xFFFE) {
+            clean = false;
+            break;
+        }
+    }
+    if (clean)
+        return text;
     QString out;
     out.reserve(text.size());
     for (qsizetype i = 0; i < text.size(); ++i) {
@@ -167,8 +177,9 @@ void XlsxWriter::string(int row, int col, const QString& text, int fmt)
 
 void XlsxWriter::number(int row, int col, const Amount& value, int fmt)
 {
-    // The exact decimal text, so 0.1 stays the double nearest to 0.1.
-    number(row, col, value.toPlainText().toDouble(), fmt);
+    // Both are exact integers in a double and the division rounds correctly: the result
+    // is the double nearest to the decimal value (0.1 stays the double of "0.1").
+    number(row, col, double(value.raw()) / double(Amount::Scale), fmt);
 }
 
 void XlsxWriter::number(int row, int col, double value, int fmt)

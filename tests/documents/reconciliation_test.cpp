@@ -2,6 +2,8 @@
 #include "core/session.h"
 #include "documents/documents.h"
 #include "documents/export_list.h"
+#include "db/ctl_db.h"
+#include "documents/ctl_documents.h"
 #include "documents/docx.h"
 #include "documents/reconciliation.h"
 #include "support/db_fixture.h"
@@ -13,6 +15,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTextStream>
 
 namespace {
 
@@ -155,6 +158,31 @@ TEST_F(ReconciliationTest, ClosingSaldoDoesNotDependOnTheFirstDate)
     EXPECT_EQ(eq.cell("D9").value, QStringLiteral("50"));
     EXPECT_EQ(eq.cell("B12").value, QStringLiteral("Нам должны"));
     EXPECT_EQ(eq.cell("D12").value, QStringLiteral("0"));
+}
+
+TEST_F(ReconciliationTest, TorvctlWritesTheShortAct)
+{
+    const QString folder = home.path() + QLatin1Char('/');
+    QDir().mkpath(folder + QStringLiteral("data"));
+    ASSERT_TRUE(StoreSqlSettings(folder, settings()));
+    struct Case { QStringList args; int rc; };
+    const Case cases[] = {
+        {{"aktsverki", "5", "01.01.2024", "30.06.2024", "--short"}, 0},
+        {{"aktsverki", "5", "2024-01-01", "2024-06-30", "--short"}, 0},
+        {{"aktsverki", "5", "01.01.2024", "30.06.2024"}, 2},   // the detailed act is not a sheet
+        {{"aktsverki", "5", "31.02.2024", "30.06.2024", "--short"}, 2},
+        {{"aktsverki", "5", "30.06.2024", "01.01.2024", "--short"}, 2},
+    };
+    for (const Case& c : cases) {
+        QString outText, errText;
+        QTextStream out(&outText), err(&errText);
+        EXPECT_EQ(CtlDocument(c.args, folder, out, err), c.rc) << c.args.join(' ').toStdString() << errText.toStdString();
+        out.flush();
+        if (c.rc == 0) {
+            const XlsxSheet s = ReadXlsx(outText.trimmed());
+            EXPECT_EQ(s.cell("C17").value, QStringLiteral("163.08")) << outText.toStdString();
+        }
+    }
 }
 
 // The detailed act: the same figures in the Word template's five tables.
