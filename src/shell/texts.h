@@ -6,6 +6,11 @@
 namespace ShellText {
 inline const QString CaptionError = QStringLiteral("Ошибка");
 inline const QString CaptionAttention = QStringLiteral("Внимание!");
+inline const QString HelpCaption = QStringLiteral("Справка");
+inline QString NoManual(const QString& folder)
+{
+    return QStringLiteral("Руководство пользователя не найдено в папке %1.").arg(folder);
+}
 } // namespace ShellText
 
 // Texts of the workstation's settings: the options file, its line files and the

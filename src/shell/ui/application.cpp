@@ -5,6 +5,7 @@
 #include "shell/desktop_idle.h"
 #include "shell/first_run.h"
 #include "shell/ui/about_window.h"
+#include "shell/help_pages.h"
 #include "shell/ui/help_window.h"
 #include "shell/ui/idle_filter.h"
 #include "shell/ui/login_window.h"
@@ -98,6 +99,7 @@ void TorvShell::wireCommands()
         if (main_->isVisible())
             endSession(true);
     });
+    main_->setHandler(QStringLiteral("Руководство пользователя"), [this] { showManual(); });
     main_->setHandler(QStringLiteral("Комбинации клавиш"), [this] { ui_->information(QStringLiteral("Torv"), kHotKeys); });
     main_->setHandler(QStringLiteral("О программе"), [this] {
         QString caption = main_->windowTitle();
@@ -386,4 +388,12 @@ void TorvShell::closeProgram()
         sessionEnding();
     connection_.reset();
     session_.DbConnection = nullptr;
+}
+
+void TorvShell::showManual()
+{
+    const QString folder = HelpFolder(session_.ProgramFolder);
+    if (help_->showPage(folder, HelpPageOfTab(main_->activeTab())) || help_->showPage(folder, HelpIndexPage))
+        return;
+    ui_->information(ShellText::HelpCaption, ShellText::NoManual(folder));
 }

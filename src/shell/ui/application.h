@@ -74,6 +74,9 @@ public:
     std::function<void()> resetDatePickers;
 
     void activateTab();
+    // "Руководство пользователя": the manual's page of the active tab.
+    void showManual();
+    ThtmlForm* helpWindow() const { return help_; }
     // Leaves administrator mode and locks the administrator's controls.
     void LockAdminControls();
     void ResetDatePickers();

@@ -90,6 +90,7 @@ void TForm1::buildMenus()
         addCommand(QString::fromUtf8(c), tools);
 
     QMenu* help = menuBar()->addMenu(QStringLiteral("Справка"));
+    addCommand(QStringLiteral("Руководство пользователя"), help, QKeySequence(Qt::SHIFT | Qt::Key_F1));
     for (const char* c : {"Комбинации клавиш", "Теги шаблонов", "О программе"})
         addCommand(QString::fromUtf8(c), help);
 
