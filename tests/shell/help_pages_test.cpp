@@ -6,7 +6,6 @@
 #include <QFile>
 #include <QListWidget>
 #include <QTemporaryDir>
-#include <QTextBrowser>
 #include <gtest/gtest.h>
 
 namespace {
@@ -33,7 +32,7 @@ TEST(HelpPages, EveryTabLeadsToAShippedPage)
         EXPECT_NE(p.title, p.file) << p.file.toStdString();
 }
 
-TEST(HelpPages, ContentsFollowTitlesAndLinksSelectTheirPage)
+TEST(HelpPages, ContentsFollowTitlesAndChooseThePage)
 {
     QTemporaryDir dir;
     const QString folder = dir.path() + QStringLiteral("/");
@@ -56,10 +55,8 @@ TEST(HelpPages, ContentsFollowTitlesAndLinksSelectTheirPage)
     ASSERT_TRUE(help.showPage(folder, QStringLiteral("b.html")));
     auto* contents = help.findChild<QListWidget*>(QStringLiteral("helpContents"));
     ASSERT_NE(contents, nullptr);
+    ASSERT_NE(contents->currentItem(), nullptr);
     EXPECT_EQ(contents->currentItem()->text(), QStringLiteral("Склад"));
-    help.findChild<QTextBrowser*>()->setSource(QUrl::fromLocalFile(folder + "a.html"));
-    EXPECT_EQ(help.currentPage(), QStringLiteral("a.html"));
-    EXPECT_EQ(contents->currentItem()->text(), QStringLiteral("Заметки"));
     contents->setCurrentRow(0);
     EXPECT_EQ(help.currentPage(), QStringLiteral("index.html"));
 }

@@ -94,6 +94,24 @@ TEST_F(WarehouseTabTest, ScannedCodeAndEnterFindTheItemAndKeepTheTextSelected)
     EXPECT_EQ(ui.messages().value(0), QStringLiteral("Вам запрещён доступ на этот склад"));
 }
 
+// ">>" of the waybill tab: the goods of that waybill on its warehouse, whatever was searched before.
+TEST_F(WarehouseTabTest, ShowWaybillListsThatWaybillsGoodsOnItsWarehouse)
+{
+    const int second = warehouse(QStringLiteral("Второй"), true);
+    const int w1 = waybill(QStringLiteral("ТН-1"), QDate::currentDate());
+    const int w2 = waybill(QStringLiteral("ТН-2"), QDate::currentDate());
+    item(w1, {.name = QStringLiteral("Мышь")});
+    const int wanted = item(w2, {.name = QStringLiteral("Кабель"), .warehouse = second});
+    item(w2, {.name = QStringLiteral("Кабель USB")});
+    open();
+    child<QLineEdit>("nameEdit")->setText(QStringLiteral("Мышь"));
+    windows->tab()->showWaybill(QStringLiteral("ТН-2"), second);
+    ASSERT_EQ(windows->tab()->model()->rowCount(), 1);
+    EXPECT_EQ(windows->tab()->model()->idAt(0), wanted);
+    EXPECT_EQ(child<QComboBox>("warehouseBox")->currentText(), QStringLiteral("%1 - Второй").arg(second));
+    EXPECT_TRUE(child<QLineEdit>("nameEdit")->text().isEmpty());
+}
+
 TEST_F(WarehouseTabTest, SerialWindowSavesForTheItemItLoaded)
 {
     const int w = waybill(QStringLiteral("ТН-1"), QDate::currentDate());

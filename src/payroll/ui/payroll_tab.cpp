@@ -1,5 +1,7 @@
 #include "payroll/ui/payroll_tab.h"
 
+#include "shell/help_pages.h"
+
 #include "ui_payroll_tab.h"
 
 #include "db/server_clock.h"
@@ -341,14 +343,11 @@ bool PayrollTab::eventFilter(QObject* watched, QEvent* event)
 
 void PayrollTab::showHelp()
 {
-    QFile page(session_.ProgramFolder + QStringLiteral("help/payroll.html"));
-    if (!page.open(QIODevice::ReadOnly)) {
-        interaction_.information(PayText::Caption, PayText::NoHelp(page.fileName()));
-        return;
-    }
     if (!help_)
         help_ = new ThtmlForm(this);
-    help_->showHtml(PayText::TabCaption, QString::fromUtf8(page.readAll()));
+    const QString folder = HelpFolder(session_.ProgramFolder);
+    if (!help_->showPage(folder, QStringLiteral("payroll.html")))
+        interaction_.information(PayText::Caption, PayText::NoHelp(folder + QStringLiteral("payroll.html")));
 }
 
 void PayrollTab::loadRates()

@@ -34,14 +34,8 @@ ThtmlForm::ThtmlForm(QWidget* parent) : QDialog(parent)
             view_->setSource(QUrl::fromLocalFile(QDir(folder_).filePath(file)));
     });
     // A link followed inside the manual selects its page in the contents.
-    connect(view_, &QTextBrowser::sourceChanged, this, [this](const QUrl&) {
-        const QString file = currentPage();
-        for (int i = 0; i < contents_->count(); ++i)
-            if (contents_->item(i)->data(Qt::UserRole).toString() == file) {
-                const QSignalBlocker block(contents_);
-                contents_->setCurrentRow(i);
-            }
-    });
+    connect(view_, &QTextBrowser::sourceChanged, this, &ThtmlForm::markCurrentPage);
+    connect(view_, &QTextBrowser::historyChanged, this, &ThtmlForm::markCurrentPage);
 }
 
 void ThtmlForm::showHtml(const QString& title, const QString& html)
@@ -60,6 +54,7 @@ bool ThtmlForm::showPage(const QString& helpFolder, const QString& file)
         return false;
     fillContents(helpFolder);
     view_->setSource(QUrl::fromLocalFile(path));
+    markCurrentPage();
     show();
     raise();
     return true;
@@ -80,4 +75,13 @@ void ThtmlForm::fillContents(const QString& helpFolder)
         item->setData(Qt::UserRole, page.file);
     }
     contents_->setVisible(contents_->count() > 0);
+}
+
+void ThtmlForm::markCurrentPage()
+{
+    const QString file = currentPage();
+    const QSignalBlocker block(contents_);
+    for (int i = 0; i < contents_->count(); ++i)
+        if (contents_->item(i)->data(Qt::UserRole).toString() == file)
+            contents_->setCurrentRow(i);
 }

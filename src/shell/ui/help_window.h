@@ -20,6 +20,8 @@ public:
 
 private:
     void fillContents(const QString& helpFolder);
+    // Selects the shown page in the contents (also after a link was followed).
+    void markCurrentPage();
 
     QListWidget* contents_;
     QTextBrowser* view_;

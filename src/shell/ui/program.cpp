@@ -279,6 +279,17 @@ int RunTorv(int argc, char** argv)
             if (const int waybill = GoodsWaybillId(*shell.session().DbConnection, goodsId))
                 windows.waybills->showOnWaybill(waybill);
         };
+        // ">>" of the waybill tab shows its goods on the warehouse tab; a save refreshes that list.
+        windows.waybillEntry->showInWarehouse = [&](const QString& number, int warehouseId) {
+            main->tabs()->setCurrentIndex(TabWarehouse);
+            windows.warehouse->tab()->showWaybill(number, warehouseId);
+        };
+        windows.waybillEntry->afterSave = [&] { windows.warehouse->tab()->fillPickLists(); };
+        {
+            WaybillRegisterHooks hooks = windows.waybills->hooks();
+            hooks.clearWarehouseWaybillList = [&] { windows.warehouse->tab()->fillPickLists(); };
+            windows.waybills->setHooks(std::move(hooks));
+        }
         windows.users->onUsersChanged = [&] {
             if (shell.fillPickLists)
                 shell.fillPickLists();

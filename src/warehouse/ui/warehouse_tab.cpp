@@ -422,6 +422,21 @@ void WarehouseTab::onlyThisWaybill()
     search();
 }
 
+void WarehouseTab::showWaybill(const QString& number, int warehouseId)
+{
+    {
+        const QSignalBlocker blockWarehouse(form_->warehouseBox);
+        for (int i = 0; i < form_->warehouseBox->count(); ++i)
+            if (PickListId(form_->warehouseBox->itemText(i)).toInt() == warehouseId)
+                form_->warehouseBox->setCurrentIndex(i);
+        const QSignalBlocker blockWaybill(form_->waybillBox);
+        form_->waybillBox->setEditText(number);
+    }
+    form_->nameEdit->clear();
+    form_->codeEdit->clear();
+    search();
+}
+
 void WarehouseTab::showSerials()
 {
     if (loaded_.id == 0 || !serials_)

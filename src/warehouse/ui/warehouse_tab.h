@@ -35,6 +35,8 @@ public:
     // F1: the focus on "КОД:" with its text selected.
     void focusCode();
     void refreshRow(int goodsId);
+    // The goods of one waybill (by its number) on a warehouse: ">>" of the waybill tab.
+    void showWaybill(const QString& number, int warehouseId);
     void dropRow(int goodsId);
     void updateStatusBar();
     int currentGoodsId() const { return loaded_.id; }
