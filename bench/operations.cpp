@@ -17,6 +17,7 @@
 #include "shell/login.h"
 #include "version.h"
 #include "warehouse_operations.h"
+#include "payroll_operations.h"
 #include "waybill_operations.h"
 #include "waybill_entry_operations.h"
 
@@ -435,6 +436,7 @@ std::vector<BenchOperation> BenchOperations()
             });
         };
         ops.push_back(save);
+        ops.push_back(Pu3Operation());
     }
 
     // The lists of the later subsystems; each gets its operation when its code exists.

@@ -5,6 +5,7 @@
 #include "app/ctl_db.h"
 #include "app/ctl_documents.h"
 #include "app/ctl_payroll.h"
+#include "app/ctl_pu3.h"
 #include "shell/settings.h"
 #include "version.h"
 
@@ -25,7 +26,8 @@ const char* const kUsage =
     "  payroll-rates [ИМЯ ЗНАЧЕНИЕ [--from ДАТА]] датированные ставки зарплаты: список или новая ставка\n"
     "  check-templates                           проверить шаблоны документов в shab/\n"
     "  document ВИД АРГУМЕНТЫ [--out ФАЙЛ]       документ Word по сохранённым данным\n"
-    "  import-statements [--kind N] [ФАЙЛ...]    загрузить выписки Клиент-Банка (без файлов: из папки выгрузок)\n";
+    "  import-statements [--kind N] [ФАЙЛ...]    загрузить выписки Клиент-Банка (без файлов: из папки выгрузок)\n"
+    "  pu3 --year ГГГГ --quarter К --out ФАЙЛ   пачка ФСЗН (ПУ-3) за квартал\n";
 
 BackupSettings BackupSettingsOf(const QString& programFolder)
 {
@@ -81,6 +83,8 @@ int main(int argc, char** argv)
         return CtlDocument(args, folder, out, err);
     if (command == QLatin1String("import-statements"))
         return CtlImportStatements(args, folder, out, err);
+    if (command == QLatin1String("pu3"))
+        return CtlPu3(args, folder, out, err);
     err << "Неизвестная команда: " << command << "\n" << QString::fromUtf8(kUsage);
     return 2;
 }

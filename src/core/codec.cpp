@@ -1,5 +1,6 @@
 #include "core/codec.h"
 
+#include <QList>
 #include <QStringDecoder>
 
 #include <cerrno>
@@ -85,6 +86,24 @@ QByteArray EncodeText(const QString& text, TextCodec codec)
     const std::wstring wide = text.toStdWString();
     return conv.run(reinterpret_cast<const char*>(wide.data()), wide.size() * sizeof(wchar_t), sizeof(wchar_t),
                     QByteArrayLiteral("?"));
+}
+
+QString CharactersOutside(const QString& text, TextCodec codec)
+{
+    QString outside;
+    if (text.isEmpty())
+        return outside;
+    Iconv conv(iconvName(codec), "WCHAR_T");
+    const QByteArray marker = QByteArrayLiteral("\x01");
+    for (const char32_t c : text.toUcs4()) {
+        const wchar_t w = wchar_t(c);
+        const QString ch = QString::fromUcs4(&c, 1);
+        // Every unit the code page takes comes out as one byte; the marker alone means refused.
+        if (conv.run(reinterpret_cast<const char*>(&w), sizeof w, sizeof w, marker) == marker && c != 1
+            && !outside.contains(ch))
+            outside += ch;
+    }
+    return outside;
 }
 
 QString DecodeUtf8OrCp1251(const QByteArray& bytes)

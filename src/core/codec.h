@@ -19,6 +19,11 @@ QString DecodeText(const QByteArray& bytes, TextCodec codec);
 // Characters the code page cannot hold become '?'.
 QByteArray EncodeText(const QString& text, TextCodec codec);
 
+// The strict check before writing a file that must not carry a '?' for a lost letter:
+// the distinct characters of `text` the code page cannot hold, in order of first
+// appearance (empty when all of it can be written).
+QString CharactersOutside(const QString& text, TextCodec codec);
+
 // UTF-8 when the bytes are valid UTF-8 (a leading byte-order mark is dropped),
 // Windows-1251 otherwise: files written by this program are UTF-8, files carried
 // over from older installations are Windows-1251.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDate>
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -51,6 +52,29 @@ public:
     // Hands a produced file to the desktop (the office suite opens it); false when
     // nothing could open it.
     virtual bool openDocument(const QString& path) { (void)path; return false; }
+    // The period picker ("Период"): a year, a quarter (0-based) and two dates.
+    struct Period {
+        QDate first;
+        QDate last;
+        int year = 0;
+        int quarter = 0;
+        bool detailed = true; // "Подробный" (only when asked `withKind`)
+    };
+    // Opens showing `year` and `quarter`; `lockYear` keeps the year as given. nullopt
+    // when cancelled (also where no picker is wired).
+    virtual std::optional<Period> choosePeriod(int year, int quarter, bool withKind = false, bool lockYear = false)
+    {
+        (void)year, (void)quarter, (void)withKind, (void)lockYear;
+        return std::nullopt;
+    }
+
+    // The save dialog: `proposed` is the path offered, `filter` e.g. "Пачка ФСЗН (*.txt)".
+    // The chosen path, or nullopt when cancelled.
+    virtual std::optional<QString> saveFileName(const QString& caption, const QString& proposed, const QString& filter)
+    {
+        (void)caption, (void)proposed, (void)filter;
+        return std::nullopt;
+    }
 };
 
 // Shows the wait window for the lifetime of the object.

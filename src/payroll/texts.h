@@ -53,3 +53,66 @@ inline QString NoHelp(const QString& file)
 inline const QString HookPending = QStringLiteral("Эта выгрузка появится в следующей версии программы.");
 
 } // namespace PayText
+
+// The social-fund quarterly file ("ПУ-3").
+namespace Pu3Text {
+
+inline const QString AskTitle = QStringLiteral("Torv - выгрузка ФСЗН");
+inline const QString AskQuarter = QStringLiteral("Укажите квартал");
+inline const QString SaveCaption = QStringLiteral("Сохранить пачку ФСЗН");
+inline const QString SaveFilter = QStringLiteral("Пачка ФСЗН (*.txt)");
+inline const QString InfoTitle = QStringLiteral("Torv - информация");
+inline const QString Saved = QStringLiteral("Файл сохранён.");
+inline const QString Caption = QStringLiteral("Выгрузка ФСЗН");
+inline const QString Operation = QStringLiteral("выгрузка ФСЗН");
+inline const QString NoPay = QStringLiteral("За выбранный период нет начисленной зарплаты. Файл не создан.");
+inline const QString NotCreated = QStringLiteral("Файл не создан:");
+inline const QString Own = QStringLiteral("Своя организация");
+inline const QString UnpfMissing = QStringLiteral("В опциях не указан УНПФ (номер плательщика в ФСЗН).");
+inline QString UnpfNotDigits(const QString& unpf)
+{
+    return QStringLiteral("УНПФ «%1» должен состоять только из цифр.").arg(unpf);
+}
+inline const QString UnpMissing = QStringLiteral("У своей организации (клиент №1) не указан УНП.");
+inline const QString FieldName = QStringLiteral("ФИО");
+inline const QString FieldNumber = QStringLiteral("Личный номер");
+inline const QString FieldOrganization = QStringLiteral("Организация");
+inline const QString FieldPhone = QStringLiteral("Телефон");
+inline QString Employee(int id)
+{
+    return QStringLiteral("Сотрудник №%1").arg(id);
+}
+inline QString NoUser(int id)
+{
+    return QStringLiteral("Сотрудник №%1 не найден среди пользователей.").arg(id);
+}
+inline const QString NoNumber = QStringLiteral("не указан личный номер.");
+inline QString BadNumber(const QString& number)
+{
+    return QStringLiteral("личный номер «%1» может содержать только латинские заглавные буквы и цифры.").arg(number);
+}
+inline const QString NoFirstName = QStringLiteral("в ФИО нет имени.");
+inline QString EqualsSign(const QString& field)
+{
+    return QStringLiteral("в поле «%1» есть знак «=».").arg(field);
+}
+inline QString OutsideCodePage(const QString& field, const QString& chars)
+{
+    return QStringLiteral("в поле «%1» есть знаки, которых нет в кодировке Windows-1251: «%2».").arg(field, chars);
+}
+inline QString BadRates(const QString& monthName, const QString& pens, const QString& soc, const QString& fszn)
+{
+    return QStringLiteral("Ставки за %1: пенсионное (%2) + социальное (%3) страхование должны составлять ставку ФСЗН (%4) "
+                          "и не быть нулём.")
+        .arg(monthName, pens, soc, fszn);
+}
+inline QString LeftOut(const QString& list)
+{
+    return QStringLiteral("Начисления за месяцы без оклада (%1) не попадут в отчёт. Продолжить?").arg(list);
+}
+inline QString WriteFailed(const QString& path, const QString& reason)
+{
+    return QStringLiteral("Не удалось записать файл %1: %2").arg(path, reason);
+}
+
+} // namespace Pu3Text

@@ -43,6 +43,20 @@ TEST(Codec, UnmappableCharactersAreReplacedNotDropped)
     EXPECT_EQ(DecodeText(QByteArray("\xC0\x98\xC1"), TextCodec::Windows1251), S("А\uFFFDБ"));
 }
 
+TEST(Codec, StrictCheckNamesEachCharacterTheCodePageCannotHold)
+{
+    struct Case { const char* text; TextCodec codec; const char* outside; };
+    const Case cases[] = {
+        {"Ёлкин-Палкин №5 «ООО» €", TextCodec::Windows1251, ""},
+        {"Ŭładzimir 中中 Б😀 Ў", TextCodec::Windows1251, "Ŭł中😀"},
+        {"?\x01", TextCodec::Windows1251, ""}, // a question mark of its own is no loss
+        {"€", TextCodec::Cp866, "€"},
+        {"", TextCodec::Windows1251, ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CharactersOutside(S(c.text), c.codec), S(c.outside)) << c.text;
+}
+
 TEST(Codec, PicksUtf8OnlyForValidUtf8)
 {
     struct Case { QByteArray bytes; const char* text; };

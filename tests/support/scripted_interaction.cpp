@@ -73,11 +73,40 @@ std::optional<int> ScriptedInteraction::pick(const QString& caption, const QStri
     return a;
 }
 
+std::optional<Interaction::Period> ScriptedInteraction::choosePeriod(int year, int quarter, bool, bool lockYear)
+{
+    log << QStringLiteral("period: %1 %2%3").arg(year).arg(quarter).arg(lockYear ? QStringLiteral(" locked") : QString());
+    if (periods_.empty()) {
+        unansweredQuestion = true;
+        ADD_FAILURE() << "unexpected period picker";
+        return std::nullopt;
+    }
+    auto a = periods_.front();
+    periods_.pop_front();
+    return a;
+}
+
+std::optional<QString> ScriptedInteraction::saveFileName(const QString&, const QString& proposed, const QString& filter)
+{
+    log << QStringLiteral("save: ") + proposed + QStringLiteral(" | ") + filter;
+    if (saveFiles_.empty()) {
+        unansweredQuestion = true;
+        ADD_FAILURE() << "unexpected save dialog: " << proposed.toStdString();
+        return std::nullopt;
+    }
+    const auto [chosen, path] = saveFiles_.front();
+    saveFiles_.pop_front();
+    if (!chosen)
+        return std::nullopt;
+    return path;
+}
+
 QStringList ScriptedInteraction::messages() const
 {
     QStringList out;
     for (const QString& l : log) {
-        if (l.startsWith(QStringLiteral("wait: ")) || l.startsWith(QStringLiteral("pick: ")))
+        if (l.startsWith(QStringLiteral("wait: ")) || l.startsWith(QStringLiteral("pick: "))
+            || l.startsWith(QStringLiteral("period: ")) || l.startsWith(QStringLiteral("save: ")))
             continue;
         out << l.mid(l.indexOf(QStringLiteral(": ")) + 2);
     }

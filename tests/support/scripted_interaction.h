@@ -14,6 +14,9 @@ public:
     void answerYesNo(bool yes) { yesNo_.push_back(yes); }
     void answerQuestion(bool accepted, const QString& input = {}) { questions_.push_back({accepted, input}); }
     void answerPick(std::optional<int> index) { picks_.push_back(index); }
+    void answerPeriod(std::optional<Period> period) { periods_.push_back(std::move(period)); }
+    // A path, or nullopt for Cancel.
+    void answerSaveFile(const std::optional<QString>& path) { saveFiles_.push_back({path.has_value(), path.value_or(QString())}); }
 
     void information(const QString& caption, const QString& text) override;
     void error(const QString& caption, const QString& text) override;
@@ -28,6 +31,9 @@ public:
     bool openDocument(const QString& path) override;
     bool opens = true;
     QStringList opened;
+    // Record "period: year quarter [locked]" and "save: proposed | filter".
+    std::optional<Period> choosePeriod(int year, int quarter, bool withKind, bool lockYear) override;
+    std::optional<QString> saveFileName(const QString& caption, const QString& proposed, const QString& filter) override;
 
     // Every text shown, in order, as "kind: text" (kinds: info, error, yesno, question, notify, wait).
     QStringList log;
@@ -39,10 +45,15 @@ public:
     // Presets the question dialog showed in its input line.
     QStringList questionInputs;
 
-    bool allAnswersUsed() const { return yesNo_.empty() && questions_.empty() && picks_.empty(); }
+    bool allAnswersUsed() const
+    {
+        return yesNo_.empty() && questions_.empty() && picks_.empty() && periods_.empty() && saveFiles_.empty();
+    }
 
 private:
     std::deque<bool> yesNo_;
     std::deque<Answer> questions_;
     std::deque<std::optional<int>> picks_;
+    std::deque<std::optional<Period>> periods_;
+    std::deque<std::pair<bool, QString>> saveFiles_; // chosen, path
 };

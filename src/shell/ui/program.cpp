@@ -8,6 +8,8 @@
 #include "counterparties/ui/card_window.h"
 #include "counterparties/ui/clients_window.h"
 #include "documents/ui/eschf_number_form.h"
+#include "documents/ui/period_window.h"
+#include "payroll/pu3.h"
 #include "warehouse/ui/waybill_register.h"
 #include "warehouse/ui/waybill_entry_tab.h"
 #include "warehouse/ui/waybill_entry_wiring.h"
@@ -42,6 +44,7 @@
 #include "shell/texts.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QLayout>
 #include <QDate>
 #include <QFile>
@@ -121,6 +124,20 @@ int RunTorv(int argc, char** argv)
         if (main->activeTab() == TabWaybill && recalculateWaybill)
             recalculateWaybill();
     });
+    auto* periodPicker = new TFormPeriod(main);
+    shell.interaction().setPeriodPicker([periodPicker](int year, int quarter, bool withKind, bool lockYear) {
+        const auto c = periodPicker->ask(year, quarter, withKind, lockYear);
+        return c ? std::optional<Interaction::Period>({c->first, c->last, c->year, c->quarter, c->detailed}) : std::nullopt;
+    });
+    payroll->exportPu3 = [&](int year) {
+        if (!shell.session().DbConnection)
+            return;
+        const QString documents = QDir(shell.session().ProgramFolder).filePath(QStringLiteral("documents"));
+        QDir().mkpath(documents);
+        ServerClock clock(*shell.session().DbConnection);
+        ExportPU3(*shell.session().DbConnection, shell.interaction(), clock, Pu3OptionsFromSettings(settings), year, documents);
+    };
+    payroll->updateHooks();
     // The options page and the shell share these values.
     settings.subscribe([&](SettingKey key) {
         if (key == SettingKey::AutoLogin)

@@ -8,6 +8,8 @@
 #include "shell/texts.h"
 
 #include <QApplication>
+#include <QFileDialog>
+#include <QRegularExpression>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QPushButton>
@@ -123,4 +125,25 @@ int QtInteraction::choose(const QString& caption, const QString& text, const QSt
         box.setDefaultButton(qobject_cast<QPushButton*>(added.first()));
     box.exec();
     return int(added.indexOf(box.clickedButton()));
+}
+
+std::optional<Interaction::Period> QtInteraction::choosePeriod(int year, int quarter, bool withKind, bool lockYear)
+{
+    if (!periodPicker_)
+        return std::nullopt;
+    return periodPicker_(year, quarter, withKind, lockYear);
+}
+
+std::optional<QString> QtInteraction::saveFileName(const QString& caption, const QString& proposed, const QString& filter)
+{
+    QFileDialog dialog(parentWidget(), caption, proposed, filter);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.selectFile(proposed);
+    // A name typed without an extension gets the filter's ("*.txt").
+    const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("\\*\\.(\\w+)")).match(filter);
+    if (m.hasMatch())
+        dialog.setDefaultSuffix(m.captured(1));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return std::nullopt;
+    return dialog.selectedFiles().constFirst();
 }

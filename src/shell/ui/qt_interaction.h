@@ -26,6 +26,12 @@ public:
     std::optional<int> pick(const QString& caption, const QStringList& items, int current) override;
     bool openDocument(const QString& path) override;
     int choose(const QString& caption, const QString& text, const QStringList& buttons) override;
+    std::optional<Period> choosePeriod(int year, int quarter, bool withKind, bool lockYear) override;
+    std::optional<QString> saveFileName(const QString& caption, const QString& proposed, const QString& filter) override;
+
+    // The period picker window (owned by the documents subsystem, wired by the program).
+    using PeriodPicker = std::function<std::optional<Period>(int year, int quarter, bool withKind, bool lockYear)>;
+    void setPeriodPicker(PeriodPicker picker) { periodPicker_ = std::move(picker); }
 
     // Where notifications go (the notification service is wired by its owner).
     void setNotifier(std::function<void(const QString&, const QString&)> notifier) { notifier_ = std::move(notifier); }
@@ -40,4 +46,5 @@ private:
     TForm4* wait_;
     std::function<void(const QString&, const QString&)> notifier_;
     std::function<void(const QString&)> logger_;
+    PeriodPicker periodPicker_;
 };
