@@ -2,6 +2,7 @@
 
 #include "core/clock.h"
 #include "core/session.h"
+#include "db/server_clock.h"
 #include "documents/documents.h"
 #include "documents/export_list.h"
 #include "documents/reconciliation.h"

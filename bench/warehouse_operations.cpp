@@ -29,7 +29,7 @@ QString Inlined(const QString& sql, const QVariantList& params)
     return out;
 }
 
-// The first page as the tab shows it: the waybill pick list, the rows and the totals.
+// The first rows as the tab shows them: the waybill pick list and the first page.
 BenchOperation SearchOperation(const QString& key, const QString& title, std::function<WarehouseFilter()> make)
 {
     BenchOperation op;
@@ -40,9 +40,7 @@ BenchOperation SearchOperation(const QString& key, const QString& title, std::fu
         const quint64 before = c.db->statementCount();
         const WarehouseFilter f = make();
         WaybillPickList(*c.db, f);
-        WarehouseListModel model(*c.db);
-        model.search(f);
-        r.rows = model.rowCount();
+        r.rows = int(WarehousePage(*c.db, f, 0, WarehouseListModel::FirstPageSize).size());
         r.statements = c.db->statementCount() - before;
         const WarehouseSql s = BuildWarehouseSearch(f);
         r.comparisonSql = Inlined(QStringLiteral("SELECT sklad.id_ttn, ttn.kolvo, ttn.cena, ttnsp.ttn, sklad.naim, ttn.sn, "
@@ -55,25 +53,51 @@ BenchOperation SearchOperation(const QString& key, const QString& title, std::fu
     return op;
 }
 
+// The status-bar totals of the same search; the reference is the same aggregate with
+// the server's ROUND instead of halves to even.
+BenchOperation TotalsOperation(const QString& key, const QString& title, std::function<WarehouseFilter()> make)
+{
+    BenchOperation op;
+    op.key = key;
+    op.title = title;
+    op.run = [make](OpContext& c) {
+        OpRun r;
+        const quint64 before = c.db->statementCount();
+        const WarehouseFilter f = make();
+        r.rows = WarehouseSearchTotals(*c.db, f).count > 0 ? 1 : 0;
+        r.statements = c.db->statementCount() - before;
+        QVariantList params;
+        const QString sql = WarehouseTotalsSql(f, params, false);
+        r.comparisonSql = Inlined(sql, params);
+        return r;
+    };
+    return op;
+}
+
 } // namespace
 
 void AddWarehouseOperations(std::vector<BenchOperation>& ops)
 {
-    ops.push_back(SearchOperation(QStringLiteral("warehouse_search"), QStringLiteral("Склад: поиск товара (в наличии)"), [] {
+    const auto inStock = [] {
         WarehouseFilter f;
         f.warehouseId = 1;
         f.status = 0;
         f.year = QDate::currentDate().year();
         return f;
-    }));
-    ops.push_back(SearchOperation(QStringLiteral("warehouse_all"), QStringLiteral("Склад: все товары, все годы"), [] {
+    };
+    const auto all = [] {
         WarehouseFilter f;
         f.warehouseId = 1;
         f.status = -1;
         f.year = QDate::currentDate().year();
         f.allYears = true;
         return f;
-    }));
+    };
+    ops.push_back(SearchOperation(QStringLiteral("warehouse_search"), QStringLiteral("Склад: поиск товара (в наличии)"), inStock));
+    ops.push_back(TotalsOperation(QStringLiteral("warehouse_search_totals"),
+                                  QStringLiteral("Склад: итоги поиска (в наличии)"), inStock));
+    ops.push_back(SearchOperation(QStringLiteral("warehouse_all"), QStringLiteral("Склад: все товары, все годы"), all));
+    ops.push_back(TotalsOperation(QStringLiteral("warehouse_all_totals"), QStringLiteral("Склад: итоги, все товары, все годы"), all));
     {
         auto codes = std::make_shared<QPair<QString, QString>>();
         BenchOperation op;

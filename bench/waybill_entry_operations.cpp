@@ -2,6 +2,7 @@
 
 #include "core/clock.h"
 #include "core/session.h"
+#include "db/server_clock.h"
 #include "warehouse/waybill_entry.h"
 
 #include <memory>

@@ -7,16 +7,19 @@
 #include <QSqlQuery>
 #include <algorithm>
 
-QString GoodsStockJoins()
+QString GoodsStockJoins(const QString& idsIn)
 {
-    // Grouped per item; the server joins them by item (lateral), so a page of rows
-    // costs one index lookup per row rather than a scan of the sales.
-    return QStringLiteral(
-        " LEFT JOIN (SELECT prodal.id_ttn, SUM(prodal.kol) AS sold FROM prodal GROUP BY prodal.id_ttn) gsold"
-        " ON gsold.id_ttn=ttn.id"
-        " LEFT JOIN (SELECT korzina.id_ttn, SUM(korzina.kolvo) AS reserved FROM korzina"
-        " JOIN korzsp ON korzsp.id=korzina.id_korzsp WHERE korzsp.status IN (1,2) GROUP BY korzina.id_ttn) greserve"
-        " ON greserve.id_ttn=ttn.id ");
+    // Grouped per item. With `idsIn` each grouping reads only those items' rows through
+    // the id_ttn indexes; without it the groupings cover every sale and basket line, which
+    // only a sort by remaining or reserve needs.
+    const QString soldWhere = idsIn.isEmpty() ? QString() : QStringLiteral(" WHERE prodal.id_ttn IN (%1)").arg(idsIn);
+    const QString basketWhere = idsIn.isEmpty() ? QString() : QStringLiteral(" AND korzina.id_ttn IN (%1)").arg(idsIn);
+    return QStringLiteral(" LEFT JOIN (SELECT prodal.id_ttn, SUM(prodal.kol) AS sold FROM prodal%1 GROUP BY prodal.id_ttn) gsold"
+                          " ON gsold.id_ttn=ttn.id"
+                          " LEFT JOIN (SELECT korzina.id_ttn, SUM(korzina.kolvo) AS reserved FROM korzina"
+                          " JOIN korzsp ON korzsp.id=korzina.id_korzsp WHERE korzsp.status IN (1,2)%2 GROUP BY korzina.id_ttn)"
+                          " greserve ON greserve.id_ttn=ttn.id ")
+        .arg(soldWhere, basketWhere);
 }
 
 QString GoodsRemainingSql()
@@ -38,7 +41,7 @@ bool GoodsInfo(Database& db, int goodsId, TTovarInfo& info)
                        "sklad.dopinf, %1, ttnsp.date, ttnsp.ttn, %2, IFNULL(skladkateg.naim,'') "
                        "FROM sklad JOIN ttn ON ttn.id=sklad.id_ttn JOIN ttnsp ON ttnsp.id=ttn.idsp %3"
                        "LEFT JOIN skladkateg ON skladkateg.id=sklad.id_skladkateg WHERE sklad.id_ttn=?")
-            .arg(GoodsRemainingSql(), GoodsReserveSql(), GoodsStockJoins()),
+            .arg(GoodsRemainingSql(), GoodsReserveSql(), GoodsStockJoins(QString::number(goodsId))),
         {goodsId});
     if (!q.next())
         return false;
@@ -75,8 +78,9 @@ QHash<int, GoodsStock> GoodsStockOf(Database& db, const QList<int>& ids)
     QHash<int, GoodsStock> out;
     if (ids.isEmpty())
         return out;
+    const QString in = IdList(ids);
     QSqlQuery q = db.exec(QStringLiteral("SELECT ttn.id, %1, %2 FROM ttn %3 WHERE ttn.id IN (%4)")
-                              .arg(GoodsRemainingSql(), GoodsReserveSql(), GoodsStockJoins(), IdList(ids)));
+                              .arg(GoodsRemainingSql(), GoodsReserveSql(), GoodsStockJoins(in), in));
     while (q.next())
         out.insert(q.value(0).toInt(), {AmountValue(q, 1), AmountValue(q, 2)});
     return out;

@@ -39,8 +39,9 @@ struct TTovarInfo {
 };
 
 // Remaining quantity and reserve of the items, computed by the same expressions
-// everywhere. The SQL needs `ttn` in its FROM clause; the joins go after it.
-QString GoodsStockJoins();
+// everywhere. The SQL needs `ttn` in its FROM clause; the joins go after it. `idsIn`
+// ("1,2,3", integers only) limits the groupings to those items; empty: every item.
+QString GoodsStockJoins(const QString& idsIn = {});
 QString GoodsRemainingSql(); // ttn.kolvo less every sale record
 QString GoodsReserveSql();   // quantities in baskets of status 1 or 2
 

@@ -102,34 +102,45 @@ QString WarehouseOrderBy(const WarehouseFilter& f)
 
 QList<TSkladTable> WarehousePage(Database& db, const WarehouseFilter& f, int offset, int limit)
 {
-    WarehouseSql s = BuildWarehouseSearch(
-        f, GoodsStockJoins() + QStringLiteral(" LEFT JOIN skladkateg ON skladkateg.id=sklad.id_skladkateg"));
-    const QString& fromWhere = s.fromWhere;
+    // The page's rows first (filter, order, limit), then the stock of just those items:
+    // grouping every sale for the whole filter would cost a scan of the sales per search.
+    // Only an order by remaining or reserve needs the stock of every row.
+    const bool stockOrder = !f.byIds && (f.sortColumn == WColumnRemaining || f.sortColumn == WColumnReserve);
+    WarehouseSql s = BuildWarehouseSearch(f, (stockOrder ? GoodsStockJoins() : QString())
+                                                 + QStringLiteral(" LEFT JOIN skladkateg ON skladkateg.id=sklad.id_skladkateg"));
     s.params << limit << offset;
-    QSqlQuery q = db.exec(
-        QStringLiteral("SELECT sklad.id_ttn, ttn.kolvo, %1, %2, ttn.cena, ttnsp.ttn, sklad.naim, ttn.sn, "
-                       "IFNULL(sklad.status,0), IFNULL(skladkateg.naim,''), sklad.dopinf, ttnsp.date, sklad.id_skladname")
-                .arg(GoodsRemainingSql(), GoodsReserveSql())
-            + fromWhere + WarehouseOrderBy(f) + QStringLiteral(" LIMIT ? OFFSET ?"),
-        s.params);
+    QSqlQuery q = db.exec(QStringLiteral("SELECT sklad.id_ttn, ttn.kolvo, ttn.cena, ttnsp.ttn, sklad.naim, ttn.sn, "
+                                         "IFNULL(sklad.status,0), IFNULL(skladkateg.naim,''), sklad.dopinf, ttnsp.date, "
+                                         "sklad.id_skladname")
+                              + s.fromWhere + WarehouseOrderBy(f) + QStringLiteral(" LIMIT ? OFFSET ?"),
+                          s.params);
     QList<TSkladTable> rows;
+    QList<int> ids;
     while (q.next()) {
         TSkladTable r;
         r.id = q.value(0).toInt();
         r.kol = AmountValue(q, 1);
-        r.ost = AmountValue(q, 2);
-        r.rez = AmountValue(q, 3);
-        r.cena = AmountValue(q, 4);
-        r.ttn = q.value(5).toString();
-        r.naim = q.value(6).toString();
-        r.ser = q.value(7).toString();
-        r.status = q.value(8).toInt();
+        r.ost = r.kol;
+        r.cena = AmountValue(q, 2);
+        r.ttn = q.value(3).toString();
+        r.naim = q.value(4).toString();
+        r.ser = q.value(5).toString();
+        r.status = q.value(6).toInt();
         r.stat = GoodsStatusText(r.status);
-        r.kat = q.value(9).toString();
-        r.dopinf = q.value(10).toString();
-        r.date = q.value(11).toDate();
-        r.warehouseId = q.value(12).toInt();
+        r.kat = q.value(7).toString();
+        r.dopinf = q.value(8).toString();
+        r.date = q.value(9).toDate();
+        r.warehouseId = q.value(10).toInt();
         rows << r;
+        ids << r.id;
+    }
+    const QHash<int, GoodsStock> stock = GoodsStockOf(db, ids);
+    for (TSkladTable& r : rows) {
+        const auto it = stock.constFind(r.id);
+        if (it != stock.cend()) {
+            r.ost = it->remaining;
+            r.rez = it->reserve;
+        }
     }
     return rows;
 }
@@ -153,16 +164,24 @@ QString SqlRoundHalfEven2(const QString& x)
         .arg(x);
 }
 
+QString WarehouseTotalsSql(const WarehouseFilter& f, QVariantList& params, bool halfEven)
+{
+    // Each listed item joined to its own sales through the id_ttn index and grouped,
+    // so only the listed items' sales are read.
+    const WarehouseSql s = BuildWarehouseSearch(f, QStringLiteral(" LEFT JOIN prodal ON prodal.id_ttn=ttn.id"));
+    params = s.params;
+    const QString value = QStringLiteral("t.ost*t.cena");
+    return QStringLiteral("SELECT COUNT(*), IFNULL(SUM(%1),0) FROM (SELECT ttn.kolvo-IFNULL(SUM(prodal.kol),0) AS ost, "
+                          "ttn.cena AS cena")
+               .arg(halfEven ? SqlRoundHalfEven2(value) : QStringLiteral("ROUND(%1,2)").arg(value))
+        + s.fromWhere + QStringLiteral(" GROUP BY sklad.id_ttn, ttn.kolvo, ttn.cena) t");
+}
+
 WarehouseTotals WarehouseSearchTotals(Database& db, const WarehouseFilter& f)
 {
-    const WarehouseSql s = BuildWarehouseSearch(
-        f, QStringLiteral("LEFT JOIN (SELECT prodal.id_ttn, SUM(prodal.kol) AS sold FROM prodal GROUP BY prodal.id_ttn) "
-                          "gsold ON gsold.id_ttn=ttn.id"));
-    const QString& fromWhere = s.fromWhere;
-    QSqlQuery q = db.exec(QStringLiteral("SELECT COUNT(*), IFNULL(SUM(%1),0)")
-                                  .arg(SqlRoundHalfEven2(GoodsRemainingSql() + QStringLiteral("*ttn.cena")))
-                              + fromWhere,
-                          s.params);
+    QVariantList params;
+    const QString sql = WarehouseTotalsSql(f, params, true);
+    QSqlQuery q = db.exec(sql, params);
     WarehouseTotals t;
     if (q.next()) {
         t.count = q.value(0).toInt();

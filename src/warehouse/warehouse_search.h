@@ -89,6 +89,9 @@ struct WarehouseTotals {
     Amount value;
 };
 WarehouseTotals WarehouseSearchTotals(Database& db, const WarehouseFilter& filter);
+// The totals' statement and its values; `halfEven` false rounds with plain ROUND (the
+// benchmark's reference aggregate).
+QString WarehouseTotalsSql(const WarehouseFilter& filter, QVariantList& params, bool halfEven);
 // The SQL of RoundCurrency(x, -2) on an exact DECIMAL expression.
 QString SqlRoundHalfEven2(const QString& x);
 
