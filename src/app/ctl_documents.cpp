@@ -27,6 +27,7 @@ const char* const DocumentUsage =
     "  spisan  ГОД КВАРТАЛ\n"
     "  platved  ГОД МЕСЯЦ\n"
     "  kartochka1  СОТРУДНИК ГОД\n"
+    "  OsnovnSredstva  ТОВАР   (карточка основного средства)\n"
     "  aktsverki  КЛИЕНТ С ПО --short   (даты ДД.ММ.ГГГГ или ГГГГ-ММ-ДД; таблица .xlsx)\n";
 
 QDate CtlDate(const QString& text)
@@ -187,6 +188,8 @@ int CtlDocument(const QStringList& argsIn, const QString& programFolder, QTextSt
             file = PrintPayrollStatement(ctx, numbers[0], numbers[1]);
         else if (kind == QStringLiteral("kartochka1") && need(2))
             file = PrintAccountCard(ctx, numbers[0], numbers[1]);
+        else if (kind == QStringLiteral("OsnovnSredstva") && need(1))
+            file = PrintAssetCard(ctx, numbers[0]);
         else {
             err << DocumentUsage;
             return 2;

@@ -335,6 +335,42 @@ TEST_F(DocumentsTest, WriteOffPayrollAndAccountCardGolden)
     expectGolden(PrintAccountCard(ctx, 5, 2024), QStringLiteral("kartochka"));
 }
 
+// 100.00 over 13 months is 7.69 a month from November 2023 to November 2024: the months
+// leave 0.03 of the value undepreciated, and the card shows that rest as it stands.
+TEST_F(DocumentsTest, FixedAssetCardGolden)
+{
+    db().execute(QStringLiteral("INSERT INTO ttnsp (id, ttn, date, stoim, id_klients) VALUES (7, 'ТН 0123', '2023-11-10', 120, 2)"));
+    db().execute(QStringLiteral("INSERT INTO ttn (id, idsp, naim, kolvo, stoim, nds, RoznNadb, cena) VALUES "
+                                "(21, 7, ?, 1, 100, 20, 0, 0), (22, 7, 'Сейф', 1, 10.01, 20, 0, 0), (23, 7, 'Бумага', 5, 1, 20, 0, 0)"),
+                 {QStringLiteral("Станок \"ТВ-1\" \\ <база> & 'стол'")});
+    db().execute(QStringLiteral("INSERT INTO osn_sredstva (id_ttn, date_vvod, srok_mes, shifr) VALUES "
+                                "(21, '2023-11-15', 13, 12345), (22, '2022-12-31', 13, 0)"));
+    DocumentContext ctx = context();
+    expectGolden(PrintAssetCard(ctx, 21), QStringLiteral("osnovnsredstva"));
+
+    // A business without VAT counts the value with it: 10.01 + 2.00 = 12.01, 0.92 a month.
+    // Depreciated through December 2023 and written off on 31.01.2024, so it is in the act 1/2024.
+    ctx.withVat = false;
+    const QString file = PrintAssetCard(ctx, 22);
+    ASSERT_FALSE(file.isEmpty());
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QStringList lines = DocxDocument::fromBytes(f.readAll(), file).bodyLines();
+    EXPECT_TRUE(lines.contains(QStringLiteral("Документ поступления: ТТН/ТН №ТН 0123 от 10.11.2023 / Акт спис.№1/2024")));
+    EXPECT_TRUE(lines.contains(QStringLiteral("Дата списания: 31.01.2024")));
+    EXPECT_TRUE(lines.contains(QStringLiteral("[t1 r2 c1] Декабрь 2022")));
+    EXPECT_TRUE(lines.contains(QStringLiteral("[t1 r2 c2] 0,92")));
+    EXPECT_TRUE(lines.contains(QStringLiteral("[t1 r3 c1] ИТОГО за 4 квартал")));
+    EXPECT_TRUE(lines.contains(QStringLiteral("[t1 r20 c2] 11,96")));
+    EXPECT_TRUE(lines.contains(QStringLiteral("[t1 r20 c3] 0,05")));
+
+    // Goods that never became a fixed asset, or no goods at all: nothing is produced.
+    ui.log.clear();
+    EXPECT_TRUE(PrintAssetCard(ctx, 23).isEmpty());
+    EXPECT_TRUE(PrintAssetCard(ctx, 999).isEmpty());
+    EXPECT_EQ(ui.log, QStringList({QStringLiteral("info: Нет данных для документа"), QStringLiteral("info: Нет данных для документа")}));
+}
+
 TEST_F(DocumentsTest, WarrantyReceiptAndDeliveryContractGolden)
 {
     const int id = standardBasket(3, Today, 1);
@@ -417,6 +453,9 @@ TEST_F(DocumentsTest, OfficeSuiteConvertsEveryProducedDocument)
                  {order, order});
     const int cash = int(db().insert(QStringLiteral("INSERT INTO kkassira (kkdate, kksekc, nakonrab, vozvrat) VALUES ('2024-03-05', 1, 0, 12.5)")));
     db().execute(QStringLiteral("INSERT INTO zarplata (id_users, date_zp, oklad, summa, nalog, pens, uderjano) VALUES (1, '2024-03-31', 1000, 1000, 130, 10, 0)"));
+    db().execute(QStringLiteral("INSERT INTO ttnsp (id, ttn, date, stoim, id_klients) VALUES (7, 'ТН 0123', '2023-11-10', 120, 2)"));
+    db().execute(QStringLiteral("INSERT INTO ttn (id, idsp, naim, kolvo, stoim, nds, RoznNadb, cena) VALUES (21, 7, 'Станок', 1, 100, 20, 0, 0)"));
+    db().execute(QStringLiteral("INSERT INTO osn_sredstva (id_ttn, date_vvod, srok_mes, shifr) VALUES (21, '2023-11-15', 13, 0)"));
     DocumentContext ctx = context();
     const BasketDoc basketDoc = LoadBasketDoc(db(), b);
     const OrderDoc orderDoc = LoadOrderDoc(db(), order, true);
@@ -437,6 +476,7 @@ TEST_F(DocumentsTest, OfficeSuiteConvertsEveryProducedDocument)
         PrintWriteOffAct(ctx, 2024, 1, QString()),
         PrintPayrollStatement(ctx, 2024, 3),
         PrintAccountCard(ctx, 1, 2024),
+        PrintAssetCard(ctx, 21),
     };
     ASSERT_FALSE(files.contains(QString())) << ui.log.join(QLatin1Char('\n')).toStdString();
     QTemporaryDir profile;
