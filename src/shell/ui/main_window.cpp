@@ -1,30 +1,31 @@
 #include "shell/ui/main_window.h"
 
+#include "ui_main_window.h"
+
 #include <QAction>
 #include <QCloseEvent>
 #include <QLabel>
-#include <QMenuBar>
 #include <QStatusBar>
 #include <QTabWidget>
-#include <QToolBar>
-#include <QVBoxLayout>
 
-TForm1::TForm1(QWidget* parent) : QMainWindow(parent)
+TForm1::TForm1(QWidget* parent) : QMainWindow(parent), ui_(new Ui::TForm1)
 {
-    setObjectName(QStringLiteral("TForm1"));
-    resize(1100, 720);
-    tabs_ = new QTabWidget(this);
-    for (int i = 0; i < MainTabCount; ++i) {
-        auto* page = new QWidget(tabs_);
-        page->setObjectName(QStringLiteral("tab%1").arg(i));
-        new QVBoxLayout(page);
-        tabs_->addTab(page, MainTabCaption(i));
-    }
-    setCentralWidget(tabs_);
+    // Tabs, menus, tool bars and their commands come from the form; handlers find a command by its caption.
+    ui_->setupUi(this);
+    tabs_ = ui_->tabs;
+    for (QAction* a : findChildren<QAction*>(Qt::FindDirectChildrenOnly))
+        registerCommand(a);
     for (const Command c : AllTabCommands())
         tabGoverned_.insert(CommandCaption(c));
-    buildMenus();
-    buildToolBars();
+    // Keys without a menu item.
+    addKeyCommand(QStringLiteral("F1"), QKeySequence(Qt::Key_F1));
+    addKeyCommand(QStringLiteral("F4"), QKeySequence(Qt::Key_F4));
+    addKeyCommand(QStringLiteral("F5"), QKeySequence(Qt::Key_F5));
+    addKeyCommand(QStringLiteral("F6"), QKeySequence(Qt::Key_F6));
+    addKeyCommand(QStringLiteral("F7"), QKeySequence(Qt::Key_F7));
+    addKeyCommand(QStringLiteral("Ctrl+1"), QKeySequence(Qt::CTRL | Qt::Key_1));
+    addKeyCommand(QStringLiteral("Ctrl+2"), QKeySequence(Qt::CTRL | Qt::Key_2));
+    // The status bar panels: the third one takes the spare width.
     for (int i = 0; i < 4; ++i) {
         auto* label = new QLabel(this);
         label->setMinimumWidth(i == 3 ? 200 : 120);
@@ -33,6 +34,11 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent)
     }
     connect(tabs_, &QTabWidget::currentChanged, this, &TForm1::tabActivated);
     refreshFreeCommands();
+}
+
+TForm1::~TForm1()
+{
+    delete ui_;
 }
 
 QWidget* TForm1::tabPage(int tab) const
@@ -45,87 +51,23 @@ int TForm1::activeTab() const
     return tabs_->currentIndex();
 }
 
-QAction* TForm1::addCommand(const QString& caption, QMenu* menu, const QKeySequence& key)
+void TForm1::registerCommand(QAction* a)
 {
-    QAction* a = actions_.value(caption);
-    if (!a) {
-        a = new QAction(caption, this);
-        a->setObjectName(caption);
-        if (!key.isEmpty())
-            a->setShortcut(key);
-        connect(a, &QAction::triggered, this, [this, caption] {
-            if (auto h = handlers_.value(caption))
-                h();
-        });
-        addAction(a); // shortcuts work even for commands only on a tool bar
-        actions_.insert(caption, a);
-    }
-    if (menu)
-        menu->addAction(a);
-    return a;
+    const QString caption = a->text();
+    a->setObjectName(caption);
+    connect(a, &QAction::triggered, this, [this, caption] {
+        if (auto h = handlers_.value(caption))
+            h();
+    });
+    addAction(a); // shortcuts work even for commands only on a tool bar
+    actions_.insert(caption, a);
 }
 
-void TForm1::buildMenus()
+void TForm1::addKeyCommand(const QString& caption, const QKeySequence& key)
 {
-    QMenu* file = menuBar()->addMenu(QStringLiteral("Файл"));
-    addCommand(QStringLiteral("Открыть"), file);
-    addCommand(QStringLiteral("Сохранить"), file);
-    file->addSeparator();
-    addCommand(QStringLiteral("Завершить сеанс"), file, QKeySequence(Qt::ALT | Qt::Key_X));
-    addCommand(QStringLiteral("Выход"), file);
-
-    QMenu* reports = menuBar()->addMenu(QStringLiteral("Отчёты"));
-    for (const char* c : {"Акт списания", "Гарантия", "В Excel", "Печать ТН-2", "Печать ТТН-1", "Счёт фактура",
-                          "Договор - счёт", "Договор поставки", "Карточка лицевого счёта", "Табель раб. времени",
-                          "Платёжная ведомость", "Выгрузить в ЭСчФ", "Копия Чека", "Акт сверки"})
-        addCommand(QString::fromUtf8(c), reports);
-
-    QMenu* refs = menuBar()->addMenu(QStringLiteral("Справочники"));
-    for (const char* c : {"Клиенты", "Услуги", "Пользователи", "Категории  / Склады", "Платёжки", "Расходы"})
-        addCommand(QString::fromUtf8(c), refs);
-
-    QMenu* tools = menuBar()->addMenu(QStringLiteral("Инструменты"));
-    for (const char* c : {"Панель", "Проверить ошибки", "Сохранить базу (backup)", "Восстановить базу",
-                          "Обновить шаблоны", "Откатить обновление программы"})
-        addCommand(QString::fromUtf8(c), tools);
-
-    QMenu* help = menuBar()->addMenu(QStringLiteral("Справка"));
-    addCommand(QStringLiteral("Руководство пользователя"), help, QKeySequence(Qt::SHIFT | Qt::Key_F1));
-    for (const char* c : {"Комбинации клавиш", "Теги шаблонов", "О программе"})
-        addCommand(QString::fromUtf8(c), help);
-
-    // Keys without a menu item.
-    addCommand(QStringLiteral("F1"), nullptr, QKeySequence(Qt::Key_F1));
-    addCommand(QStringLiteral("F4"), nullptr, QKeySequence(Qt::Key_F4));
-    addCommand(QStringLiteral("F5"), nullptr, QKeySequence(Qt::Key_F5));
-    addCommand(QStringLiteral("F6"), nullptr, QKeySequence(Qt::Key_F6));
-    addCommand(QStringLiteral("F7"), nullptr, QKeySequence(Qt::Key_F7));
-    addCommand(QStringLiteral("Ctrl+1"), nullptr, QKeySequence(Qt::CTRL | Qt::Key_1));
-    addCommand(QStringLiteral("Ctrl+2"), nullptr, QKeySequence(Qt::CTRL | Qt::Key_2));
-}
-
-void TForm1::buildToolBars()
-{
-    QToolBar* bar = addToolBar(QStringLiteral("Основная панель"));
-    bar->setObjectName(QStringLiteral("mainToolBar"));
-    bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    bar->addAction(addCommand(QStringLiteral("Открыть"), nullptr));
-    bar->addAction(addCommand(QStringLiteral("Сохранить"), nullptr));
-    bar->addSeparator();
-    for (const char* c : {"Сортировка", "Надбавка"})
-        bar->addAction(addCommand(QString::fromUtf8(c), nullptr));
-    bar->addAction(addCommand(QStringLiteral("Подогнать"), nullptr, QKeySequence(Qt::CTRL | Qt::Key_Return)));
-    bar->addAction(addCommand(QStringLiteral("Перерасчёт"), nullptr));
-    bar->addSeparator();
-    bar->addAction(addCommand(QStringLiteral("Карта клиента (F3)"), nullptr, QKeySequence(Qt::Key_F3)));
-    bar->addAction(addCommand(QStringLiteral("Ценники"), nullptr));
-
-    QToolBar* print = addToolBar(QStringLiteral("Панель печати"));
-    print->setObjectName(QStringLiteral("printToolBar"));
-    print->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    QAction* registry = addCommand(QStringLiteral("Реестр розничных цен"), nullptr);
-    registry->setIconText(QStringLiteral("На печать"));
-    print->addAction(registry);
+    auto* a = new QAction(caption, this);
+    a->setShortcut(key);
+    registerCommand(a);
 }
 
 QAction* TForm1::action(const QString& caption) const

@@ -11,6 +11,10 @@ class QLabel;
 class QTabWidget;
 class QToolBar;
 
+namespace Ui {
+class TForm1;
+}
+
 // The main window: eleven tabs, menus, tool bars and a four-panel status bar.
 // Subsystems fill the tab pages and attach handlers to the commands; a command
 // without a handler stays disabled.
@@ -18,6 +22,7 @@ class TForm1 : public QMainWindow {
     Q_OBJECT
 public:
     explicit TForm1(QWidget* parent = nullptr);
+    ~TForm1() override;
 
     QTabWidget* tabs() const { return tabs_; }
     QWidget* tabPage(int tab) const;
@@ -52,10 +57,10 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    QAction* addCommand(const QString& caption, QMenu* menu, const QKeySequence& key = {});
-    void buildMenus();
-    void buildToolBars();
+    void registerCommand(QAction* a);
+    void addKeyCommand(const QString& caption, const QKeySequence& key);
 
+    Ui::TForm1* ui_;
     QTabWidget* tabs_ = nullptr;
     QList<QLabel*> panels_;
     QHash<QString, QAction*> actions_;
