@@ -31,15 +31,15 @@ Amount NumberOf(const ExportValue& v)
 
 } // namespace
 
-void WriteExportSheet(const ExportSpec& spec, const QList<ExportRow>& rows, const QString& path,
+void WriteExportSheet(const ExportSpec& sheet, const QList<ExportRow>& rows, const QString& path,
                       const std::function<void(int)>& progress)
 {
     XlsxWriter x(path, XlsxWriter::Mode::Streaming);
-    const int cols = int(spec.columns.size());
+    const int cols = int(sheet.columns.size());
 
     // Every format first: the streaming sheet takes none later.
     XlsxFormat head;
-    head.size = spec.headerSize;
+    head.size = sheet.headerSize;
     head.bold = true;
     head.align = XlsxFormat::Align::Center;
     head.valign = XlsxFormat::VAlign::Center;
@@ -48,7 +48,7 @@ void WriteExportSheet(const ExportSpec& spec, const QList<ExportRow>& rows, cons
     head.align = XlsxFormat::Align::Right;
     const int headRightFmt = x.format(head);
     XlsxFormat body;
-    body.size = spec.bodySize;
+    body.size = sheet.bodySize;
     body.border = XlsxFormat::Border::Dotted;
     const int textFmt = x.format(body);
     body.numberFormat = XlsxMoneyFormat;
@@ -61,15 +61,15 @@ void WriteExportSheet(const ExportSpec& spec, const QList<ExportRow>& rows, cons
 
     x.fitToPageWidth();
     for (int c = 0; c < cols; ++c)
-        x.columnWidth(c, c, spec.columns[c].width);
+        x.columnWidth(c, c, sheet.columns[c].width);
     for (int c = 0; c < cols; ++c)
-        x.string(0, c, spec.columns[c].header, spec.columns[c].headerRight ? headRightFmt : headFmt);
+        x.string(0, c, sheet.columns[c].header, sheet.columns[c].headerRight ? headRightFmt : headFmt);
 
     QList<Amount> sums(cols);
     int row = 1;
     for (const ExportRow& line : rows) {
         for (int c = 0; c < cols; ++c) {
-            const ExportColumn& col = spec.columns[c];
+            const ExportColumn& col = sheet.columns[c];
             const ExportValue v = c < line.size() ? line[c] : ExportValue();
             switch (col.kind) {
             case ExportKind::Text:
@@ -107,7 +107,7 @@ void WriteExportSheet(const ExportSpec& spec, const QList<ExportRow>& rows, cons
         ++row;
     }
 
-    const ExportTotals& t = spec.totals;
+    const ExportTotals& t = sheet.totals;
     if (t.labelColumn >= 0) {
         for (int c = 0; c < cols; ++c) {
             if (c == t.labelColumn)
@@ -115,7 +115,7 @@ void WriteExportSheet(const ExportSpec& spec, const QList<ExportRow>& rows, cons
             else if (c == t.countColumn)
                 x.string(row, c, QString::number(rows.size()) + t.countSuffix, textFmt);
             else if (t.sumColumns.contains(c))
-                x.number(row, c, sums[c], fmtOf(spec.columns[c].kind));
+                x.number(row, c, sums[c], fmtOf(sheet.columns[c].kind));
             else
                 x.blank(row, c, textFmt);
         }
@@ -125,7 +125,7 @@ void WriteExportSheet(const ExportSpec& spec, const QList<ExportRow>& rows, cons
         progress(int(rows.size()));
 }
 
-QString ExportList(DocumentContext& ctx, const ExportSpec& spec, const QList<ExportRow>& rows)
+QString ExportList(DocumentContext& ctx, const ExportSpec& sheet, const QList<ExportRow>& rows)
 {
     if (rows.isEmpty()) {
         ctx.ui.notify(DocTexts::InfoTitle, DocTexts::ListEmpty);
@@ -138,20 +138,20 @@ QString ExportList(DocumentContext& ctx, const ExportSpec& spec, const QList<Exp
             throw XlsxError(DocTexts::CannotWrite.arg(temp.path()));
         const QString path = temp.filePath(QStringLiteral("book.xlsx"));
         {
-            WaitScope wait(ctx.ui, spec.progressText, int(rows.size()));
-            WriteExportSheet(spec, rows, path, [&](int n) { wait.progress(n); });
+            WaitScope wait(ctx.ui, sheet.progressText, int(rows.size()));
+            WriteExportSheet(sheet, rows, path, [&](int n) { wait.progress(n); });
         }
         QFile f(path);
         if (!f.open(QIODevice::ReadOnly))
             throw XlsxError(DocTexts::CannotWrite.arg(path));
-        file = WriteNewDocument(ctx.programFolder, spec.name, QString(), ctx.clock.now(), f.readAll(),
+        file = WriteNewDocument(ctx.programFolder, sheet.name, QString(), ctx.clock.now(), f.readAll(),
                                 QStringLiteral("xlsx"));
     } catch (const XlsxError& e) {
-        AppendLog(ctx.programFolder, ctx.session.CurrentUserName, spec.name, e.text());
+        AppendLog(ctx.programFolder, ctx.session.CurrentUserName, sheet.name, e.text());
         ctx.ui.error(DocTexts::ErrorTitle, e.text());
         return {};
     } catch (const DocxError& e) {
-        AppendLog(ctx.programFolder, ctx.session.CurrentUserName, spec.name, e.text());
+        AppendLog(ctx.programFolder, ctx.session.CurrentUserName, sheet.name, e.text());
         ctx.ui.error(DocTexts::ErrorTitle, e.text());
         return {};
     }

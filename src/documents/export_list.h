@@ -44,12 +44,12 @@ struct ExportSpec {
 };
 
 // Writes the sheet to `path` (streaming); throws XlsxError. `progress` gets the lines written.
-void WriteExportSheet(const ExportSpec& spec, const QList<ExportRow>& rows, const QString& path,
+void WriteExportSheet(const ExportSpec& sheet, const QList<ExportRow>& rows, const QString& path,
                       const std::function<void(int)>& progress = {});
 
 // The whole command: "Список пуст" for no lines, the wait window, the file under a unique
 // name in documents/ and the office suite. Returns the file, or empty after saying why.
-QString ExportList(DocumentContext& ctx, const ExportSpec& spec, const QList<ExportRow>& rows);
+QString ExportList(DocumentContext& ctx, const ExportSpec& sheet, const QList<ExportRow>& rows);
 
 // The list exports. Each list hands its typed lines in the columns' order.
 namespace ExportSpecs {
