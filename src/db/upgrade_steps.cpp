@@ -312,6 +312,10 @@ const QList<UpgradeStep>& UpgradeSteps()
           S("UPDATE vipiski v JOIN (SELECT id, ROW_NUMBER() OVER (PARTITION BY ibs, date, nomer, type, unp, summa "
             "ORDER BY id) AS n FROM vipiski) r ON r.id=v.id SET v.seq=r.n WHERE v.seq<>r.n;"),
           S("ALTER TABLE vipiski ADD UNIQUE INDEX `uq_statement` (`ibs`,`date`,`nomer`,`type`,`unp`,`summa`,`seq`);")}},
+        // The basket register: a year by date, a client's baskets.
+        {398,
+         {S("ALTER TABLE korzsp ADD INDEX `ix_date` (`date`);"),
+          S("ALTER TABLE korzsp ADD INDEX `ix_id_klients` (`id_klients`);")}},
     };
     return steps;
 }

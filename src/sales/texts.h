@@ -1,0 +1,82 @@
+#pragma once
+
+#include <QString>
+
+// Texts of the basket tab, the basket register and the own-waybill dialog.
+namespace BasketText {
+inline const QString InfoTitle = QStringLiteral("Torv - информация");
+inline const QString ErrorTitle = QStringLiteral("Torv - Ошибка!");
+inline const QString Attention = QStringLiteral("Внимание!");
+
+inline const QString StatusFree = QStringLiteral("Свободен");
+inline const QString StatusReserve = QStringLiteral("Резерв");
+inline const QString StatusIssued = QStringLiteral("Выставлен");
+inline const QString StatusClosed = QStringLiteral("Закрыт");
+
+inline const QString ClosedAdminOnly = QStringLiteral("Только Администратору разрешено изменять закрытый счёт/корзину.");
+inline const QString IssuedAdminOnly = QStringLiteral("Только Администратору разрешено изменять выставленный счёт/корзину.");
+inline const QString ChangedElsewhere =
+    QStringLiteral("Счёт/корзина изменена на другом рабочем месте. Откройте её заново.");
+inline const QString NotFound = QStringLiteral("Счёт/корзина №%1 не найдена.");
+
+inline const QString ReserveQuestion = QStringLiteral("Зарезервировать товар в базе?");
+inline const QString SavingWait = QStringLiteral("Ждите, идёт сохранение...");
+inline const QString NotInStock = QStringLiteral("-> Столько (%1 шт.) нет на складе.");
+inline const QString InReserve = QStringLiteral("-> В резерве: ");
+
+// Checks before a save (the columns' limits).
+inline const QString BadBasketName = QStringLiteral("Наименование счёта/корзины длиннее 255 символов.");
+inline const QString BadRow = QStringLiteral("Строка %1: %2");
+inline const QString BadName = QStringLiteral("наименование длиннее 255 символов.");
+inline const QString BadSerial = QStringLiteral("серийный № длиннее 255 символов.");
+inline const QString BadUnit = QStringLiteral("ед.изм. длиннее 8 символов.");
+inline const QString BadGuarantee = QStringLiteral("гарантия длиннее 10 символов.");
+inline const QString BadQuantity = QStringLiteral("количество вне пределов (не больше 9 999,999).");
+inline const QString BadPrice = QStringLiteral("цена вне пределов (не больше 99 999 999,99).");
+inline const QString BadRate = QStringLiteral("ставка НДС вне пределов (не больше 99,99).");
+inline const QString GoodsWithoutQuantity = QStringLiteral("количество товара должно быть больше 0.");
+inline const QString BadTotal = QStringLiteral("Сумма счёта/корзины слишком велика.");
+
+inline const QString GoodsAdded = QStringLiteral("Товар добавлен в корзину");
+inline const QString AllAdded = QStringLiteral("В корзину внесено %1 позиций");
+inline const QString NotReserved = QStringLiteral("Товар отсутствует в резерве.");
+inline const QString PickBasket = QStringLiteral("Выберите счёт для загрузки...");
+inline const QString PickBasketRow = QStringLiteral("Счёт/Корзина №%1 от %2");
+inline const QString GoodsNotFound = QStringLiteral("Товар с кодом %1 не найден на складе.");
+inline const QString SerialSold = QStringLiteral("Этот серийный номер уже продан.");
+
+inline const QString MoveConfirm =
+    QStringLiteral("Перемещение на склад (Вкладка \"СКЛАД\") осуществляется без учёта количества. Т.е. переместить "
+                   "можно только все единицы товара из списка. Продолжаем?");
+inline const QString MoveWait = QStringLiteral("Ждите, идёт перемещение...");
+inline const QString Moved = QStringLiteral("Перемещено успешно.");
+
+inline const QString ChooseClient = QStringLiteral("Сперва выбери клиента ;)");
+inline const QString ClientRemoved = QStringLiteral("Успешно удалено!");
+inline const QString Removed = QStringLiteral("Удалено.");
+inline const QString OwnerPrefix = QStringLiteral("Создан: ");
+inline const QString AdminOnlyOwner = QStringLiteral("Только Администратор может сменить владельца.");
+
+inline const QString TtnTooShort = QStringLiteral("Слишком короткий номер накладной.");
+inline const QString TtnTooLong = QStringLiteral("Номер накладной длиннее 20 символов.");
+inline const QString TtnExists = QStringLiteral("Такая запись ТТН уже существует!");
+inline const QString TtnCaption = QStringLiteral("ТН/ТТН");
+inline const QString TtnPrompt = QStringLiteral("Укажите номер выписаной накладной и её дату");
+
+inline const QString RedateQuestion = QStringLiteral("Делаем счёт сегодняшней датой?");
+inline const QString StatusQuestion = QStringLiteral("Сменить статус на \"Выставлен счёт\"?");
+
+inline const QString RegisterCaption = QStringLiteral("Корзины (Счета)");
+inline const QString PastQuarterAdd = QStringLiteral("Только Администратор может работать с кварталом задним числом.");
+inline const QString DeleteConfirm = QStringLiteral("Вы точно хотите удалить эту запись?");
+inline const QString Deleted = QStringLiteral("Корзина №%1\nУспешно удалена.");
+inline const QString Debts = QStringLiteral("Сумма долгов: %1 руб.");
+inline const QString Paid = QStringLiteral("Оплачено: ");
+inline const QString PaidBy = QStringLiteral("п/п №%1 от %2; ");
+inline const QString NoPaymentDate = QStringLiteral("01.01.0001");
+
+inline const QString Total = QStringLiteral("Стоимость: ");
+inline const QString TotalWithDiscount = QStringLiteral("Стоимость: %1 ( Скидка %2 )");
+inline const QString Records = QStringLiteral("Записей: ");
+inline const QString Sum = QStringLiteral("Сумма: ");
+} // namespace BasketText
