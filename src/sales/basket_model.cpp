@@ -203,3 +203,14 @@ QVariant BasketModel::headerData(int section, Qt::Orientation orientation, int r
         return BasketHeaders(d_.layout).value(section);
     return section + 1;
 }
+
+bool BasketModel::insertRows(int row, int count, const QModelIndex& parent)
+{
+    if (parent.isValid() || count <= 0 || row < 0 || row > rowCount())
+        return false;
+    beginInsertRows({}, row, row + count - 1);
+    for (int i = 0; i < count; ++i)
+        d_.rows.insert(row, BasketRow());
+    endInsertRows();
+    return true;
+}

@@ -37,6 +37,7 @@ public:
     QVariant data(const QModelIndex& index, int role) const override;
     bool setData(const QModelIndex& index, const QVariant& value, int role) override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
+    bool insertRows(int row, int count, const QModelIndex& parent = {}) override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
     static bool isNumeric(BasketField f);
