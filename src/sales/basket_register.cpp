@@ -111,8 +111,16 @@ QList<BasketRegisterRow> RegisterList(Database& db, const BasketRegisterFilter& 
             params << f.clientId;
         }
     }
-    QSqlQuery q = db.exec(RegisterSelect.arg(QString()) + QStringLiteral("WHERE ") + where.join(QStringLiteral(" AND ")) +
-                              QStringLiteral(" ORDER BY k.date DESC, k.id DESC"),
+    static const QStringList sortKeys = {
+        QStringLiteral("k.id"), QStringLiteral("k.date"), QStringLiteral("k.name"), QStringLiteral("k.stoim"),
+        QStringLiteral("IFNULL(p.paid,0)"), QStringLiteral("IFNULL(k.dateoplati,'0001-01-01')"),
+        QStringLiteral("ELT(k.status+1,'Свободен','Резерв','Выставлен','Закрыт')"),
+        QStringLiteral("IFNULL(NULLIF(c.organization,''), IFNULL(c.fio,''))"),
+        QStringLiteral("IF(CHAR_LENGTH(k.ttn)>=6, k.ttn, '')")};
+    QString order = QStringLiteral(" ORDER BY k.date DESC, k.id DESC");
+    if (f.sortColumn >= 0 && f.sortColumn < sortKeys.size())
+        order = QStringLiteral(" ORDER BY %1 %2, k.id %2").arg(sortKeys[f.sortColumn], f.ascending ? QStringLiteral("ASC") : QStringLiteral("DESC"));
+    QSqlQuery q = db.exec(RegisterSelect.arg(QString()) + QStringLiteral("WHERE ") + where.join(QStringLiteral(" AND ")) + order,
                           params);
     QList<BasketRegisterRow> rows;
     while (q.next())

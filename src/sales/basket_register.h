@@ -12,6 +12,8 @@ struct BasketRegisterFilter {
     int year = 0;
     int clientId = 0;  // 0: every client
     QString search;    // "Счёт (ТТН) №": a whole number finds the basket and own waybills in any year
+    int sortColumn = -1; // a list column; -1: newest first
+    bool ascending = true;
 };
 
 struct BasketRegisterRow {
