@@ -57,6 +57,8 @@ QString HelpPageOfTab(int tab)
         return QStringLiteral("options.html");
     case TabWarehouse:
         return QStringLiteral("warehouse_tab.html");
+    case TabBasket:
+        return QStringLiteral("basket_tab.html");
     case TabNotes:
         return QStringLiteral("notes.html");
     case TabPayroll:
