@@ -56,4 +56,6 @@ inline const QString Deleted =
 
 // Serial numbers.
 inline const QString SerialCaption = QStringLiteral("Серийные номера товара");
+inline const QString BasketTitle = QStringLiteral("Torv - информация");
+inline const QString AddedToBasket = QStringLiteral("Товар добавлен в корзину");
 } // namespace StockText

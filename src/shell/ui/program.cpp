@@ -34,6 +34,7 @@
 #include "warehouse/goods.h"
 #include "warehouse/ui/warehouse_tab.h"
 #include "warehouse/ui/warehouse_windows.h"
+#include "sales/ui/basket_windows.h"
 #include "update/updater.h"
 #include "core/program_folder.h"
 #include "db/lookups.h"
@@ -92,6 +93,7 @@ struct SessionWindows {
     std::unique_ptr<TFSpisTTN> waybills;
     std::unique_ptr<WaybillEntryTab> waybillEntry;
     std::unique_ptr<WarehouseWindows> warehouse;
+    std::unique_ptr<BasketWindows> baskets;
 };
 
 } // namespace
@@ -118,11 +120,14 @@ int RunTorv(int argc, char** argv)
     auto* payroll = new PayrollTab(settings, shell.session(), shell.interaction(), main, main->tabPage(TabPayroll));
     main->tabPage(TabPayroll)->layout()->addWidget(payroll);
     std::function<void()> recalculateWaybill; // set once the waybill tab's wiring exists
+    std::function<void()> recalculateBasket;
     main->setHandler(Command::Recalculate, [&] {
         if (main->activeTab() == TabPayroll)
             payroll->recalculate();
         if (main->activeTab() == TabWaybill && recalculateWaybill)
             recalculateWaybill();
+        if (recalculateBasket)
+            recalculateBasket();
     });
     auto* periodPicker = new TFormPeriod(main);
     shell.interaction().setPeriodPicker([periodPicker](int year, int quarter, bool withKind, bool lockYear) {
@@ -233,6 +238,8 @@ int RunTorv(int argc, char** argv)
             const auto& hooks = windows.waybills->hooks();
             windows.waybills->showRegister(hooks.editorWaybillId ? hooks.editorWaybillId() : 0);
         }
+        if (windows.baskets)
+            windows.baskets->open();
     });
     auto importStatements = [&] {
         if (shell.session().DbConnection)
@@ -248,16 +255,29 @@ int RunTorv(int argc, char** argv)
             payroll->save();
         if (main->activeTab() == TabWaybill && windows.waybillEntry)
             windows.waybillEntry->save();
+        if (windows.baskets)
+            windows.baskets->save();
     });
     InstallWaybillEntryCommands(main, [&] { return windows.waybillEntry.get(); });
+    main->setHandler(Command::Sort, [&] {
+        if (main->activeTab() == TabWaybill && windows.waybillEntry)
+            windows.waybillEntry->sort();
+        if (windows.baskets)
+            windows.baskets->sort();
+    });
     recalculateWaybill = [&] {
         if (windows.waybillEntry)
             windows.waybillEntry->recalculate();
+    };
+    recalculateBasket = [&] {
+        if (windows.baskets)
+            windows.baskets->recalculate();
     };
     shell.lockAdminControls = [&] { options->setAdminMode(false); };
     shell.sessionEnding = [&] {
         settings.setBool(SettingKey::AutoLogin, shell.options().autoLogin);
         notifications.hidePopup();
+        windows.baskets.reset();
         windows.waybillEntry.reset();
         windows.warehouse.reset();
         windows.waybills.reset();
@@ -302,6 +322,10 @@ int RunTorv(int argc, char** argv)
             windows.warehouse->tab()->showWaybill(number, warehouseId);
         };
         windows.waybillEntry->afterSave = [&] { windows.warehouse->tab()->fillPickLists(); };
+        windows.baskets = std::make_unique<BasketWindows>(
+            db, shell.session(), settings, shell.interaction(), *windows.clock, activeCard, main,
+            BasketWindows::Links{windows.clients.get(), windows.users.get(), windows.list.get(), windows.warehouse.get(),
+                                 folder.folder});
         {
             WaybillRegisterHooks hooks = windows.waybills->hooks();
             hooks.clearWarehouseWaybillList = [&] { windows.warehouse->tab()->fillPickLists(); };

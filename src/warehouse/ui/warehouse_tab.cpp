@@ -24,6 +24,7 @@
 #include <QMenu>
 #include <QScopeGuard>
 #include <QTabWidget>
+#include <limits>
 
 WarehouseTab::WarehouseTab(Database& db, Session& session, Settings& settings, Interaction& ui, TForm1* main,
                            TSkladKategoryForm* kategory, TSerialF* serials, QWidget* parent)
@@ -98,6 +99,7 @@ WarehouseTab::WarehouseTab(Database& db, Session& session, Settings& settings, I
     connect(form_->itemNoteEdit, &QLineEdit::editingFinished, this, autoWrite);
     connect(form_->itemStatusBox, &QComboBox::activated, this, autoWrite);
     connect(form_->list, &QWidget::customContextMenuRequested, this, &WarehouseTab::showContextMenu);
+    connect(form_->toBasketButton, &QPushButton::clicked, this, [this] { toBasket(); });
     connect(form_->list->horizontalHeader(), &QHeaderView::sortIndicatorChanged, this, [this] {
         if (model_->rowCount() > 0)
             form_->list->setCurrentIndex(model_->index(0, 0));
@@ -324,12 +326,33 @@ void WarehouseTab::dropRow(int goodsId)
     updateStatusBar();
 }
 
+void WarehouseTab::toBasket(bool allowAll)
+{
+    if (allowAll && form_->AllKorzina->isChecked()) {
+        if (!addAllToBasket)
+            return;
+        try {
+            addAllToBasket(WarehousePage(db_, model_->filter(), 0, std::numeric_limits<int>::max()));
+        } catch (const DbError& e) {
+            fail(e.text());
+            return;
+        }
+        form_->AllKorzina->setChecked(false);
+        return;
+    }
+    const Amount quantity = ParseDecimal(form_->basketQtyEdit->text());
+    if (quantity.isZero() || loaded_.id == 0 || !addToBasket)
+        return;
+    if (addToBasket(loaded_.id, quantity))
+        ui_.notify(StockText::BasketTitle, StockText::AddedToBasket);
+}
+
 void WarehouseTab::showContextMenu(const QPoint& pos)
 {
     QMenu menu(this);
     QMenu* ops = menu.addMenu(QStringLiteral("Операции ..."));
     ops->addAction(QStringLiteral("Продать"))->setEnabled(false);
-    ops->addAction(QStringLiteral("В корзину"))->setEnabled(false);
+    ops->addAction(QStringLiteral("В корзину"), this, [this] { toBasket(false); })->setEnabled(bool(addToBasket));
     ops->addAction(QStringLiteral("Серийники"), this, &WarehouseTab::showSerials);
     menu.addAction(QStringLiteral("Найти в ТТН"), this, [this] {
             if (openWaybill && loaded_.id != 0)
@@ -337,7 +360,11 @@ void WarehouseTab::showContextMenu(const QPoint& pos)
         })
         ->setEnabled(bool(openWaybill));
     menu.addAction(QStringLiteral("Найти в проданном"))->setEnabled(false);
-    menu.addAction(QStringLiteral("Открыть счёт/корзину"))->setEnabled(false);
+    menu.addAction(QStringLiteral("Открыть счёт/корзину"), this, [this] {
+            if (openReservingBasket && loaded_.id != 0)
+                openReservingBasket(loaded_.id);
+        })
+        ->setEnabled(bool(openReservingBasket));
     menu.addAction(QStringLiteral("Только эта накладная"), this, &WarehouseTab::onlyThisWaybill);
     menu.addSeparator();
     menu.addAction(QStringLiteral("Переместить на склад..."), this, &WarehouseTab::moveSelected);

@@ -47,6 +47,16 @@ public:
     std::function<QString(int goodsId)> reservingBaskets;
     // Called after a row is loaded into the panel (the sale box resets its quantity).
     std::function<void(int goodsId)> goodsSelected;
+    // The basket tab: "В корзину" puts the goods in; true when added.
+    std::function<bool(int goodsId, const Amount& quantity)> addToBasket;
+    // "В корзину (F5)" with "Всё": every row of the search result.
+    std::function<void(const QList<TSkladTable>& rows)> addAllToBasket;
+    // "Открыть счёт/корзину": the baskets reserving the goods.
+    std::function<void(int goodsId)> openReservingBasket;
+
+    // "В корзину (F5)" and F5: the selected goods with the typed quantity, or with "Всё"
+    // checked the whole search result.
+    void toBasket(bool allowAll = true);
 
     WarehouseListModel* model() const { return model_; }
     Ui::WarehouseTab* form() const { return form_.get(); }

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QString>
+#include <memory>
+
+class Clock;
+class Database;
+class Interaction;
+class Settings;
+class BasketTab;
+class TFSpis;
+class TForm1;
+class Tklients;
+class TSpisKorzina;
+class TTNkorz;
+class TUsersForm;
+class WarehouseWindows;
+struct ActiveDiscountCard;
+struct Session;
+
+// The basket windows of one logged-in session: the tab "Корзина/Счёт (F4)" on its page of
+// the main window, the register "Корзины (Счета)" and the own-waybill dialog; wired to the
+// warehouse tab, the counterparty and user pickers and the document commands.
+class BasketWindows {
+public:
+    struct Links {
+        Tklients* clients = nullptr;
+        TUsersForm* users = nullptr;
+        TFSpis* list = nullptr;
+        WarehouseWindows* warehouse = nullptr;
+        QString programFolder;
+    };
+    BasketWindows(Database& db, Session& session, Settings& settings, Interaction& ui, const Clock& serverClock,
+                  ActiveDiscountCard& card, TForm1* main, const Links& links);
+    ~BasketWindows();
+
+    BasketTab* tab() const { return tab_; }
+    TSpisKorzina* basketRegister() const { return register_.get(); }
+    TTNkorz* waybillDialog() const { return ttn_.get(); }
+
+    // The tab's share of the shared commands (they check the active tab first).
+    void save();
+    void recalculate();
+    void sort();
+    void open();
+
+private:
+    void document(const QString& command);
+    void openReserving(int goodsId);
+
+    Database& db_;
+    Session& session_;
+    Settings& settings_;
+    Interaction& ui_;
+    const Clock& clock_;
+    TForm1* main_;
+    Links links_;
+    std::unique_ptr<TSpisKorzina> register_;
+    std::unique_ptr<TTNkorz> ttn_;
+    BasketTab* tab_ = nullptr;
+    int settingsSubscription_ = -1;
+};
