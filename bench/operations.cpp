@@ -1,5 +1,7 @@
 #include "operations.h"
 
+#include "basket_operations.h"
+
 #include "document_operations.h"
 
 #include "bank/statement_import.h"
@@ -448,7 +450,8 @@ std::vector<BenchOperation> BenchOperations()
     ops.push_back(WaybillEntrySaveNewOperation());
     ops.push_back(WaybillEntrySaveUnchangedOperation());
     ops.push_back(WaybillEntryPasteOperation());
-    ops.push_back(Missing(QStringLiteral("baskets_year"), QStringLiteral("Корзины (счета) за год")));
+    ops.push_back(BasketYearOperation());
+    ops.push_back(BasketOpenOperation());
     ops.push_back(Missing(QStringLiteral("statements_year"), QStringLiteral("Платёжки за год")));
     for (BenchOperation& op : DocumentOperations())
         ops.push_back(std::move(op));

@@ -283,27 +283,49 @@ QHash<int, Amount> GoodsRates(Database& db, const QList<int>& ids)
     return out;
 }
 
-QByteArray StoredBasketStamp(Database& db, int id)
+namespace {
+
+// The fingerprint of a header (name, date, stoim, snds, status) and its lines (id_ttn,
+// naim, serial, ed_izm, kolvo, cena, nds, garant) in id order, as the server returns them.
+QByteArray StampOf(const QStringList& header, const QList<QStringList>& lines)
 {
     QCryptographicHash h(QCryptographicHash::Sha256);
-    QSqlQuery head =
-        db.exec(QStringLiteral("SELECT name, date, stoim, snds, status FROM korzsp WHERE id=?"), {id});
-    if (!head.next())
-        return {};
-    const auto add = [&](const QSqlQuery& q, int columns) {
-        for (int i = 0; i < columns; ++i) {
-            h.addData(q.value(i).toString().toUtf8());
+    const auto add = [&](const QStringList& values) {
+        for (const QString& v : values) {
+            h.addData(v.toUtf8());
             h.addData(QByteArrayView("\x1f", 1));
         }
         h.addData(QByteArrayView("\x1e", 1));
     };
-    add(head, 5);
-    QSqlQuery lines = db.exec(QStringLiteral("SELECT id_ttn, naim, serial, ed_izm, kolvo, cena, nds, garant FROM korzina "
-                                             "WHERE id_korzsp=? ORDER BY id"),
-                              {id});
-    while (lines.next())
-        add(lines, 8);
+    add(header);
+    for (const QStringList& l : lines)
+        add(l);
     return h.result();
+}
+
+QStringList Values(const QSqlQuery& q, int from, int count)
+{
+    QStringList out;
+    for (int i = from; i < from + count; ++i)
+        out << q.value(i).toString();
+    return out;
+}
+
+} // namespace
+
+QByteArray StoredBasketStamp(Database& db, int id)
+{
+    QSqlQuery head = db.exec(QStringLiteral("SELECT name, date, stoim, snds, status FROM korzsp WHERE id=?"), {id});
+    if (!head.next())
+        return {};
+    const QStringList header = Values(head, 0, 5);
+    QList<QStringList> lines;
+    QSqlQuery l = db.exec(QStringLiteral("SELECT id_ttn, naim, serial, ed_izm, kolvo, cena, nds, garant FROM korzina "
+                                         "WHERE id_korzsp=? ORDER BY id"),
+                          {id});
+    while (l.next())
+        lines << Values(l, 0, 8);
+    return StampOf(header, lines);
 }
 
 std::optional<BasketDraft> ReadStoredBasket(Database& db, int id, const Amount& defaultRate)
@@ -312,7 +334,8 @@ std::optional<BasketDraft> ReadStoredBasket(Database& db, int id, const Amount& 
         return std::nullopt;
     QSqlQuery q = db.exec(
         QStringLiteral("SELECT k.name, k.date, k.id_klients, IFNULL(NULLIF(c.organization,''), IFNULL(c.fio,'')), "
-                       "IFNULL(k.id_users,0), IFNULL(u.name,''), k.ttn, k.datettn, k.status, k.stoim, k.snds "
+                       "IFNULL(k.id_users,0), IFNULL(u.name,''), k.ttn, k.datettn, k.status, k.stoim, k.snds, "
+                       "k.name, k.date, k.stoim, k.snds, k.status "
                        "FROM korzsp k LEFT JOIN klients c ON c.id=k.id_klients LEFT JOIN users u ON u.id=k.id_users "
                        "WHERE k.id=?"),
         {id});
@@ -334,12 +357,20 @@ std::optional<BasketDraft> ReadStoredBasket(Database& db, int id, const Amount& 
     d.storedTotal = AmountValue(q, 9);
     d.layout = q.value(10).toInt() == 1 ? BasketLayout::Vat : BasketLayout::Plain;
     d.rates.defaultRate = defaultRate;
+    const QStringList header = Values(q, 11, 5);
 
+    // One read of the lines serves the table (by name) and the stamp (by id).
     QSqlQuery l = db.exec(QStringLiteral("SELECT id_ttn, naim, IFNULL(serial,''), ed_izm, kolvo, cena, nds, "
-                                         "IFNULL(garant,'') FROM korzina WHERE id_korzsp=? ORDER BY naim, id"),
+                                         "IFNULL(garant,''), id, serial, garant FROM korzina WHERE id_korzsp=? "
+                                         "ORDER BY naim, id"),
                           {id});
     QList<int> goods;
+    QList<std::pair<int, QStringList>> stored;
     while (l.next()) {
+        QStringList raw = Values(l, 0, 8);
+        raw[2] = l.value(9).toString();
+        raw[7] = l.value(10).toString();
+        stored.append({l.value(8).toInt(), raw});
         BasketRow r;
         const int goodsId = l.value(0).toInt();
         r.goodsId = goodsId != 0 ? QString::number(goodsId) : QString();
@@ -358,7 +389,11 @@ std::optional<BasketDraft> ReadStoredBasket(Database& db, int id, const Amount& 
     if (d.rows.isEmpty())
         d.rows.append(BasketRow());
     d.rates.goods = GoodsRates(db, goods);
-    d.stamp = StoredBasketStamp(db, id);
+    std::sort(stored.begin(), stored.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    QList<QStringList> lines;
+    for (const auto& s : stored)
+        lines << s.second;
+    d.stamp = StampOf(header, lines);
     d.recalc();
     return d;
 }

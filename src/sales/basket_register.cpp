@@ -86,7 +86,7 @@ BasketRowColour BasketRegisterColour(const BasketRegisterRow& row)
     return row.text(3) == row.text(4) ? BasketRowColour::Green : BasketRowColour::Yellow;
 }
 
-QList<BasketRegisterRow> RegisterList(Database& db, const BasketRegisterFilter& f)
+BasketRegisterStatement RegisterListStatement(const BasketRegisterFilter& f)
 {
     QStringList where;
     QVariantList params;
@@ -120,8 +120,13 @@ QList<BasketRegisterRow> RegisterList(Database& db, const BasketRegisterFilter& 
     QString order = QStringLiteral(" ORDER BY k.date DESC, k.id DESC");
     if (f.sortColumn >= 0 && f.sortColumn < sortKeys.size())
         order = QStringLiteral(" ORDER BY %1 %2, k.id %2").arg(sortKeys[f.sortColumn], f.ascending ? QStringLiteral("ASC") : QStringLiteral("DESC"));
-    QSqlQuery q = db.exec(RegisterSelect.arg(QString()) + QStringLiteral("WHERE ") + where.join(QStringLiteral(" AND ")) + order,
-                          params);
+    return {RegisterSelect.arg(QString()) + QStringLiteral("WHERE ") + where.join(QStringLiteral(" AND ")) + order, params};
+}
+
+QList<BasketRegisterRow> RegisterList(Database& db, const BasketRegisterFilter& f)
+{
+    const BasketRegisterStatement st = RegisterListStatement(f);
+    QSqlQuery q = db.exec(st.sql, st.params);
     QList<BasketRegisterRow> rows;
     while (q.next())
         rows.append(ReadRow(q));

@@ -5,6 +5,7 @@
 #include <QDate>
 #include <QList>
 #include <QString>
+#include <QVariantList>
 #include <optional>
 
 // The filter of the basket register (TSpisKorzina).
@@ -39,6 +40,12 @@ QStringList BasketRegisterHeaders();
 enum class BasketRowColour { White, Green, Yellow, Red };
 BasketRowColour BasketRegisterColour(const BasketRegisterRow& row);
 
+// The one statement of RegisterList and its bound values.
+struct BasketRegisterStatement {
+    QString sql;
+    QVariantList params;
+};
+BasketRegisterStatement RegisterListStatement(const BasketRegisterFilter& filter);
 // RegisterList: the baskets the filter selects, newest first; one statement. Throws DbError.
 QList<BasketRegisterRow> RegisterList(Database& db, const BasketRegisterFilter& filter);
 // The listed issued baskets' unpaid remainder (status 2: total − paid).
