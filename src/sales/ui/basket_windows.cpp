@@ -166,6 +166,11 @@ void BasketWindows::recalculate()
         tab_->recalculate();
 }
 
+void BasketWindows::cardChanged()
+{
+    tab_->recalculate();
+}
+
 void BasketWindows::sort()
 {
     if (main_->activeTab() == TabBasket)

@@ -43,6 +43,8 @@ public:
     void recalculate();
     void sort();
     void open();
+    // The active discount card changed: the basket is recomputed with its percent.
+    void cardChanged();
 
 private:
     void document(const QString& command);

@@ -214,8 +214,8 @@ int RunTorv(int argc, char** argv)
         }
     });
     main->setHandler(QStringLiteral("Карта клиента (F3)"), [&] {
-        if (windows.card)
-            windows.card->choose();
+        if (windows.card && windows.card->choose() > 0 && windows.baskets)
+            windows.baskets->cardChanged();
     });
     auto backupSettings = [&] {
         BackupSettings b;
