@@ -56,10 +56,14 @@ bool GuardedWrite(BasketContext& c, int id, const std::function<void()>& work)
     return false;
 }
 
+// The goods' own row, else the first empty one, else a new row at the end.
 int TargetRow(BasketDraft& d, int goodsId)
 {
     for (int i = 0; i < d.rows.size(); ++i)
-        if (d.rows[i].goods() == goodsId || !d.rows[i].isLine())
+        if (d.rows[i].isLine() && d.rows[i].goods() == goodsId)
+            return i;
+    for (int i = 0; i < d.rows.size(); ++i)
+        if (!d.rows[i].isLine())
             return i;
     d.rows.append(BasketRow());
     return int(d.rows.size() - 1);
@@ -92,7 +96,7 @@ bool AddGoodsToBasket(BasketContext& c, BasketDraft& d, int goodsId, const Amoun
         const Amount rate = AmountValue(g, 3);
 
         const int row = TargetRow(d, goodsId);
-        const Amount inRow = d.rows[row].goods() == goodsId ? ParseDecimal(d.rows[row].quantity) : Amount();
+        const Amount inRow = d.rows[row].isLine() ? ParseDecimal(d.rows[row].quantity) : Amount();
         Amount own;
         if (d.id != 0) {
             own = AmountValue(c.db.scalar(QStringLiteral("SELECT IFNULL(SUM(korzina.kolvo),0) FROM korzina JOIN korzsp "
@@ -119,6 +123,8 @@ bool AddGoodsToBasket(BasketContext& c, BasketDraft& d, int goodsId, const Amoun
             serial = s.value(0).toString();
         }
         BasketRow& r = d.rows[row];
+        if (!r.isLine())
+            r = BasketRow();
         r.goodsId = QString::number(goodsId);
         r.name = name;
         if (!serial.isEmpty())
@@ -175,6 +181,8 @@ int AddAllListed(Database& db, BasketDraft& d, const QList<ListedGoods>& items)
         d.rows.append(BasketRow());
     for (const ListedGoods& g : items) {
         BasketRow& r = d.rows[TargetRow(d, g.id)];
+        if (!r.isLine())
+            r = BasketRow();
         r.goodsId = QString::number(g.id);
         r.name = g.name;
         r.serial = g.serial;

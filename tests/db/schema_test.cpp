@@ -282,6 +282,8 @@ TEST_F(SchemaTest, TablesAreInnoDbUtf8mb4WithTheirKeysAndIndexes)
         "rashodi_pay.id_rashodi", "rashodi_pay.id_vipiski", "korzina.id_korzsp", "korzina.id_ttn", "serial.id_ttn",
         // The warehouse tab's code and year lookups.
         "ttn.barcode", "ttnsp.date",
+        // The basket register by year and by client.
+        "korzsp.date", "korzsp.id_klients",
     };
     expectedIndexes.sort();
     indexes.sort(); // the server's collation puts "ttnsp" before "ttn_pay"

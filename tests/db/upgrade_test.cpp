@@ -18,6 +18,15 @@
 
 namespace {
 
+// Statement `index` of upgrade step `version`.
+QString StepStatement(int version, int index)
+{
+    for (const UpgradeStep& step : UpgradeSteps())
+        if (step.version == version)
+            return step.actions.at(index).statement;
+    return {};
+}
+
 // The schema as it stood before the first upgrade step: the columns later steps add are
 // missing, the renamed ones carry their old names (mfo, vozvrat of korzsp, nanachrab),
 // and the tables are MyISAM in cp1251, as old servers made them. Every column that a step
@@ -281,7 +290,7 @@ TEST_F(UpgradeTest, DatabaseAt386RunsOnlyTheNewStepsAndTheyCanRunAgain)
     const UpgradeResult r = UpgradeSchema(db, TORV_BUILD, {}, ui);
     EXPECT_EQ(r.outcome, UpgradeOutcome::Upgraded);
     EXPECT_EQ(r.foundVersion, 386);
-    EXPECT_EQ(r.stepsRun, (QList<int>{386, 387, 388, 389, 390, 391, 392, 393, 394, 395, 396, 397}));
+    EXPECT_EQ(r.stepsRun, (QList<int>{386, 387, 388, 389, 390, 391, 392, 393, 394, 395, 396, 397, 398}));
     EXPECT_EQ(StoredSchemaVersion(db), LastKnownUpgradeStep());
     EXPECT_EQ(NonInnoDbTables(db), 0);
     EXPECT_EQ(Indexes(db), Indexes(*fresh.db));
@@ -314,7 +323,7 @@ TEST_F(UpgradeTest, DatabaseAt386RunsOnlyTheNewStepsAndTheyCanRunAgain)
     EXPECT_EQ(actions, (QStringList{QStringLiteral("ALTER TABLE rashodi ALTER COLUMN nds DROP DEFAULT;"),
                                     QStringLiteral("ALTER TABLE zarplata MODIFY tabel VARCHAR(255);"), LockTableStatement(),
                                     QStringLiteral("ALTER TABLE vipiski ALTER COLUMN imported SET DEFAULT 0;"),
-                                    UpgradeSteps().last().actions.at(3).statement}));
+                                    StepStatement(397, 3)}));
     EXPECT_TRUE(notices.isEmpty());
     EXPECT_EQ(Indexes(db), Indexes(*fresh.db));
 }
@@ -456,7 +465,7 @@ TEST_F(UpgradeTest, StepsOutsideTheDatabaseCallTheirHooks)
     ScriptedInteraction ui;
     const UpgradeResult r = UpgradeSchema(db, TORV_BUILD, programFolder, ui, hooks);
     EXPECT_EQ(r.outcome, UpgradeOutcome::Upgraded);
-    EXPECT_EQ(r.stepsRun, (QList<int>{374, 375, 384, 385, 386, 387, 388, 389, 390, 391, 392, 393, 394, 395, 396, 397}));
+    EXPECT_EQ(r.stepsRun, (QList<int>{374, 375, 384, 385, 386, 387, 388, 389, 390, 391, 392, 393, 394, 395, 396, 397, 398}));
     EXPECT_EQ(calls, (QStringList{"all", "shab/rko.dot", "shab/garant.dot"}));
     EXPECT_FALSE(QFile::exists(programFolder + QStringLiteral("shab/shetfactura_2.dot")));
     EXPECT_EQ(Columns(db), before);

@@ -42,16 +42,21 @@ TEST_F(BasketTest, AddDecisions)
             d.id = storedBasket(BasketReserve, 2, g, k.own);
             d.status = BasketReserve;
         }
-        d.rows = {Row("", "Другое", "1", "1")};
+        // An empty row above the goods' own row: the goods' row is the one that grows.
+        d.rows = {Row("", "Другое", "1", "1"), BasketRow()};
         if (A(k.inRow) > Amount())
-            d.rows.append(Row(QString::number(g), "Товар", QString::fromUtf8(k.inRow), "12,00"));
+            d.rows[1] = Row(QString::number(g), "Товар", QString::fromUtf8(k.inRow), "12,00");
+        d.rows.append(BasketRow());
+        if (A(k.inRow) > Amount())
+            std::swap(d.rows[1], d.rows[2]);
         ui.log.clear();
         const Amount reserve = A(k.others) + A(k.own);
         EXPECT_EQ(AddGoodsToBasket(c, d, g, A(k.ask), {}), k.added) << k.what;
         if (k.added) {
-            EXPECT_EQ(d.rows[1].goods(), g) << k.what;
-            EXPECT_EQ(ParseDecimal(d.rows[1].quantity), A(k.inRow) + A(k.ask)) << k.what;
-            EXPECT_EQ(d.rows[1].price, "12,00") << k.what;
+            const int row = A(k.inRow) > Amount() ? 2 : 1;
+            EXPECT_EQ(d.rows[row].goods(), g) << k.what;
+            EXPECT_EQ(ParseDecimal(d.rows[row].quantity), A(k.inRow) + A(k.ask)) << k.what;
+            EXPECT_EQ(d.rows[row].price, "12,00") << k.what;
         } else {
             EXPECT_EQ(ui.messages().last(), "Товар\n-> Столько (" + QString::fromUtf8(k.ask) +
                                                 " шт.) нет на складе.\n-> В резерве: " + reserve.toText())
