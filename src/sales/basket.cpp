@@ -292,7 +292,7 @@ QByteArray StampOf(const QStringList& header, const QList<QStringList>& lines)
     QCryptographicHash h(QCryptographicHash::Sha256);
     const auto add = [&](const QStringList& values) {
         for (const QString& v : values) {
-            h.addData(v.toUtf8());
+            h.addData(QByteArrayView(reinterpret_cast<const char*>(v.utf16()), v.size() * qsizetype(sizeof(char16_t))));
             h.addData(QByteArrayView("\x1f", 1));
         }
         h.addData(QByteArrayView("\x1e", 1));
@@ -360,11 +360,11 @@ std::optional<BasketDraft> ReadStoredBasket(Database& db, int id, const Amount& 
     const QStringList header = Values(q, 11, 5);
 
     // One read of the lines serves the table (by name) and the stamp (by id).
-    QSqlQuery l = db.exec(QStringLiteral("SELECT id_ttn, naim, IFNULL(serial,''), ed_izm, kolvo, cena, nds, "
-                                         "IFNULL(garant,''), id, serial, garant FROM korzina WHERE id_korzsp=? "
-                                         "ORDER BY naim, id"),
+    QSqlQuery l = db.exec(QStringLiteral("SELECT b.id_ttn, b.naim, IFNULL(b.serial,''), b.ed_izm, b.kolvo, b.cena, b.nds, "
+                                         "IFNULL(b.garant,''), b.id, b.serial, b.garant, t.nds FROM korzina b "
+                                         "LEFT JOIN ttn t ON t.id=b.id_ttn AND b.id_ttn<>0 WHERE b.id_korzsp=? "
+                                         "ORDER BY b.naim, b.id"),
                           {id});
-    QList<int> goods;
     QList<std::pair<int, QStringList>> stored;
     while (l.next()) {
         QStringList raw = Values(l, 0, 8);
@@ -383,12 +383,11 @@ std::optional<BasketDraft> ReadStoredBasket(Database& db, int id, const Amount& 
             r.rate = AmountValue(l, 6).toText();
         r.guarantee = l.value(7).toString();
         d.rows.append(r);
-        if (goodsId != 0)
-            goods.append(goodsId);
+        if (goodsId != 0 && !l.value(11).isNull())
+            d.rates.goods.insert(goodsId, AmountValue(l, 11));
     }
     if (d.rows.isEmpty())
         d.rows.append(BasketRow());
-    d.rates.goods = GoodsRates(db, goods);
     std::sort(stored.begin(), stored.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     QList<QStringList> lines;
     for (const auto& s : stored)
