@@ -377,3 +377,84 @@ TEST_F(PriceTagSheetTest, BasketTagsTakeTheBasketsOwnWaybillOrTheGoods)
 }
 
 } // namespace
+
+#include "sales/price_tag_list.h"
+#include "warehouse/warehouse_search.h"
+#include "sales/ui/print_ceni.h"
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace {
+
+template <typename T>
+T* Child(QWidget& w, const char* name)
+{
+    T* c = w.findChild<T*>(QString::fromLatin1(name));
+    EXPECT_NE(c, nullptr) << name;
+    return c;
+}
+
+TEST(PriceTagList, CountFieldRules)
+{
+    ScriptedInteraction ui;
+    TPrintCeni window(ui);
+    QList<TSkladTable> found(3);
+    for (int i = 0; i < 3; ++i) {
+        found[i].id = 10 + i;
+        found[i].naim = QStringLiteral("Товар %1").arg(i);
+        found[i].ost = Amount::fromInt(i); // the first reads as 0
+        found[i].cena = Amount::parse(u"12.5").value();
+        found[i].ttn = QStringLiteral("ТН 5");
+        found[i].date = QDate(2024, 5, 3);
+    }
+    window.showRows(PriceTagRowsFromWarehouse(found));
+    QLineEdit* kol = Child<QLineEdit>(window, "KolEdit");
+    PriceTagListModel& m = *window.model();
+    ASSERT_EQ(m.rowCount(), 3);
+    EXPECT_EQ(m.data(m.index(2, TagColumnWaybill)).toString(), QStringLiteral("ТН 5 от 03.05.2024"));
+    EXPECT_EQ(m.rows().at(2).waybill, QStringLiteral("ТН 5 \rот 03.05.2024"));
+    EXPECT_EQ(m.data(m.index(2, TagColumnPrice)).toString(), QStringLiteral("12,50"));
+
+    // Typing without a chosen row.
+    kol->setText(QStringLiteral("4"));
+    emit kol->textEdited(QStringLiteral("4"));
+    EXPECT_EQ(ui.messages(), QStringList{"Torv - информация | Сперва нужно выбрать товар"});
+
+    // Choosing a row whose count reads as 0 sets it to 1.
+    window.selectRow(0);
+    EXPECT_EQ(Child<QLineEdit>(window, "idEdit")->text(), QStringLiteral("10"));
+    EXPECT_EQ(kol->text(), QStringLiteral("1"));
+    EXPECT_EQ(m.rows().at(0).count, QStringLiteral("1"));
+    window.selectRow(2);
+    EXPECT_EQ(kol->text(), QStringLiteral("2"));
+    struct Case {
+        QString typed, field;
+    };
+    for (const Case& c : {Case{"5", "5"}, Case{"abc", "1"}, Case{"2,5", "1"}, Case{"", "1"}}) {
+        kol->setText(c.typed);
+        emit kol->textEdited(c.typed);
+        EXPECT_EQ(kol->text(), c.field) << c.typed.toStdString();
+        EXPECT_EQ(m.rows().at(2).count, c.field);
+    }
+    kol->setText(QStringLiteral("7"));
+    emit kol->textEdited(QStringLiteral("7"));
+    Child<QPushButton>(window, "oneButton")->click();
+    EXPECT_EQ(m.rows().at(2).count, QStringLiteral("1"));
+
+    // "Печать" hides the window and hands over every row; with copies the tags are counted.
+    QList<PriceTagRow> printed;
+    window.print = [&](const QList<PriceTagRow>& rows) { printed = rows; };
+    Child<QPushButton>(window, "printButton")->click();
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_EQ(printed.size(), 3);
+    QList<PriceTagRow> many(10);
+    for (PriceTagRow& r : many)
+        r.count = QStringLiteral("30");
+    ui.log.clear();
+    EXPECT_TRUE(ConfirmListPrint(ui, many, false));
+    ui.answerQuestion(false);
+    EXPECT_FALSE(ConfirmListPrint(ui, many, true));
+    EXPECT_EQ(ui.messages(), QStringList{"Многовато, не кажется? 300 ценников бахнуть... А бумаги хватит?!"});
+}
+
+} // namespace
