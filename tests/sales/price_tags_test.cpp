@@ -255,6 +255,8 @@ TEST_F(PriceTagSheetTest, NineTagsThreeBandsWithFontsAndPicture)
     const QString file = PriceTagsFromList(ctx, nine, options);
     ASSERT_FALSE(file.isEmpty()) << ui.log.join(u'\n').toStdString();
     EXPECT_EQ(ui.opened, QStringList{file});
+    if (qEnvironmentVariableIsSet("TORV_KEEP_DOCX")) // to look at the sheet in the office suite
+        QFile::copy(file, qEnvironmentVariable("TORV_KEEP_DOCX"));
     const auto parts = Unzip(file);
     pugi::xml_document xml;
     ASSERT_TRUE(xml.load_buffer(parts.value("word/document.xml").constData(), size_t(parts.value("word/document.xml").size())));
