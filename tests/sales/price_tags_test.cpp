@@ -383,6 +383,7 @@ TEST_F(PriceTagSheetTest, BasketTagsTakeTheBasketsOwnWaybillOrTheGoods)
 #include "sales/price_tag_list.h"
 #include "warehouse/warehouse_search.h"
 #include "sales/ui/print_ceni.h"
+#include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -410,6 +411,14 @@ TEST(PriceTagList, CountFieldRules)
         found[i].date = QDate(2024, 5, 3);
     }
     window.showRows(PriceTagRowsFromWarehouse(found));
+    if (const QString folder = qEnvironmentVariable("TORV_SCREENSHOT_DIR"); !folder.isEmpty()) {
+        window.resize(760, 300);
+        window.selectRow(1);
+        for (int i = 0; i < 5; ++i)
+            QApplication::processEvents();
+        EXPECT_TRUE(window.grab().save(QDir(folder).filePath(QStringLiteral("print_ceni.png"))));
+        window.showRows(PriceTagRowsFromWarehouse(found));
+    }
     QLineEdit* kol = Child<QLineEdit>(window, "KolEdit");
     PriceTagListModel& m = *window.model();
     ASSERT_EQ(m.rowCount(), 3);

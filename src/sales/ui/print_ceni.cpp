@@ -16,7 +16,7 @@ TPrintCeni::TPrintCeni(Interaction& ui, QWidget* parent)
     form_->list->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
     form_->list->setColumnWidth(TagColumnId, 60);
     form_->list->setColumnWidth(TagColumnName, 330);
-    form_->list->setColumnWidth(TagColumnCount, 80);
+    form_->list->setColumnWidth(TagColumnCount, 90);
     form_->list->setColumnWidth(TagColumnPrice, 80);
     form_->list->horizontalHeader()->setStretchLastSection(true);
     connect(form_->list->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this](const QModelIndex& current) {

@@ -65,9 +65,11 @@ RetailRegisterTab::RetailRegisterTab(WaybillEntryTab* editor, std::function<bool
     form_->grid->setModel(model_);
     form_->grid->verticalHeader()->hide();
     form_->grid->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
-    form_->grid->setColumnWidth(RrcNumber, 40);
-    form_->grid->setColumnWidth(RrcName, 320);
-    form_->grid->setColumnWidth(RrcSerial, 120);
+    form_->grid->horizontalHeader()->setDefaultSectionSize(84);
+    form_->grid->setColumnWidth(RrcNumber, 36);
+    form_->grid->setColumnWidth(RrcName, 300);
+    form_->grid->setColumnWidth(RrcSerial, 110);
+    form_->grid->setColumnWidth(RrcWaybill, 100);
     connect(form_->printButton, &QPushButton::clicked, this, [this] {
         if (print)
             print();
