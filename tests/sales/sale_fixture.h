@@ -1,6 +1,7 @@
 #pragma once
 
 #include "basket_fixture.h"
+#include "counterparties/discount_cards.h"
 #include "sales/sale.h"
 #include "warehouse/goods.h"
 
