@@ -645,20 +645,15 @@ bool DeleteSaleRecord(BasketContext& c, int recordId)
 bool ReturnToSupplier(BasketContext& c, BasketDraft& d, int& kind)
 {
     const QDate today = c.serverClock.today();
-    BasketDraft next = d;
-    if (next.layout != BasketLayout::Vat)
-        SetBasketLayout(next.rows, next.layout, BasketLayout::Vat);
-    if (next.id == 0) {
-        if (!SaveBasket(c, next))
-            return false;
-        d = next;
-        if (next.id == 0)
-            return false;
-    }
-    if ((next.status == BasketIssued || next.status == BasketClosed) && !IsAdmin(c.session)) {
+    if (d.id != 0 && (d.status == BasketIssued || d.status == BasketClosed) && !IsAdmin(c.session)) {
         c.ui.notify(SaleText::ErrorTitle, SaleText::ReturnAdminOnly);
         return false;
     }
+    // Every row is checked before anything changes, the grid included.
+    BasketDraft next = d;
+    if (next.layout != BasketLayout::Vat)
+        SetBasketLayout(next.rows, next.layout, BasketLayout::Vat);
+    int supplier = 0;
     try {
         QList<int> ids;
         for (const BasketRow& r : next.rows)
@@ -677,7 +672,6 @@ bool ReturnToSupplier(BasketContext& c, BasketDraft& d, int& kind)
             while (q.next())
                 purchases.insert(q.value(0).toInt(), {q.value(1).toInt(), AmountValue(q, 2), AmountValue(q, 3)});
         }
-        int supplier = 0;
         bool found = false;
         for (BasketRow& r : next.rows) {
             if (!r.isLine() || r.goods() == 0 || !purchases.contains(r.goods()))
@@ -698,37 +692,51 @@ bool ReturnToSupplier(BasketContext& c, BasketDraft& d, int& kind)
             c.ui.information(SaleText::Attention, SaleText::ReturnEmpty);
             return false;
         }
-        if (!next.name.contains(QStringLiteral("озврат")))
-            next.name = SaleText::ReturnPrefix + next.name;
-        next.clientId = supplier;
-        const BasketTotals totals = next.recalc();
-        if (const QString bad = ValidateBasket(next); !bad.isEmpty()) {
-            c.ui.information(SaleText::Attention, bad);
-            return false;
-        }
+    } catch (const DbError& e) {
+        c.ui.error(SaleText::ErrorTitle, e.text());
+        return false;
+    }
+    if (!next.name.contains(QStringLiteral("озврат")))
+        next.name = SaleText::ReturnPrefix + next.name;
+    next.clientId = supplier;
+    const BasketTotals totals = next.recalc();
+    if (const QString bad = ValidateBasket(next); !bad.isEmpty()) {
+        c.ui.information(SaleText::Attention, bad);
+        return false;
+    }
+    try {
         RunInTransaction(c.db, Isolation::ReadCommitted, [&] {
-            const StoredHeader h = LockBasket(c.db, next.id);
-            if (!h.found)
-                throw Refusal{SaleText::NotFound.arg(next.id)};
-            if ((h.status == BasketIssued || h.status == BasketClosed) && !IsAdmin(c.session))
-                throw Refusal{SaleText::ReturnAdminOnly, Refusal::Notification};
-            if (!InOpenPeriod(c.session, h.date, today))
-                throw Refusal{RightsText::ClosedPeriodEdit};
-            if (StoredBasketStamp(c.db, next.id) != next.stamp)
-                throw Refusal{BasketText::ChangedElsewhere};
-            c.db.execute(QStringLiteral("DELETE FROM korzina WHERE id_korzsp=?"), {next.id});
+            int id = next.id;
+            if (id == 0) {
+                id = int(c.db.insert(QStringLiteral("INSERT INTO korzsp (name,date,status,id_users) VALUES (?,?,0,?)"),
+                                     {next.name, next.date, c.session.CurrentUserId}));
+                if (!InOpenPeriod(c.session, next.date, today))
+                    throw Refusal{RightsText::ClosedPeriodEdit};
+            } else {
+                const StoredHeader h = LockBasket(c.db, id);
+                if (!h.found)
+                    throw Refusal{SaleText::NotFound.arg(id)};
+                if ((h.status == BasketIssued || h.status == BasketClosed) && !IsAdmin(c.session))
+                    throw Refusal{SaleText::ReturnAdminOnly, Refusal::Notification};
+                if (!InOpenPeriod(c.session, h.date, today))
+                    throw Refusal{RightsText::ClosedPeriodEdit};
+                if (StoredBasketStamp(c.db, id) != next.stamp)
+                    throw Refusal{BasketText::ChangedElsewhere};
+                c.db.execute(QStringLiteral("DELETE FROM korzina WHERE id_korzsp=?"), {id});
+            }
             BulkInsert insert(c.db, QStringLiteral("korzina"),
                               {QStringLiteral("id_korzsp"), QStringLiteral("id_ttn"), QStringLiteral("naim"),
                                QStringLiteral("serial"), QStringLiteral("ed_izm"), QStringLiteral("kolvo"),
                                QStringLiteral("cena"), QStringLiteral("nds"), QStringLiteral("garant")});
             for (const BasketRow& r : next.lines())
-                insert.add({next.id, r.goods(), r.name, r.serial, r.unit.isEmpty() ? QStringLiteral("шт.") : r.unit,
+                insert.add({id, r.goods(), r.name, r.serial, r.unit.isEmpty() ? QStringLiteral("шт.") : r.unit,
                             ParseDecimal(r.quantity).toPlainText(3), ParseDecimal(r.price).toPlainText(2),
                             ParseDecimal(r.rate).toPlainText(2), r.guarantee});
             insert.flush();
-            c.db.execute(QStringLiteral("UPDATE korzsp SET name=?, stoim=?, snds=1, id_klients=? WHERE id=?"),
-                         {next.name, totals.total.toPlainText(2), supplier, next.id});
-            next.stamp = StoredBasketStamp(c.db, next.id);
+            c.db.execute(QStringLiteral("UPDATE korzsp SET name=?, date=?, stoim=?, snds=1, id_klients=? WHERE id=?"),
+                         {next.name, next.date, totals.total.toPlainText(2), supplier, id});
+            next.stamp = StoredBasketStamp(c.db, id);
+            next.id = id;
         });
         next.clientName = ClientDisplayName(c.db, supplier);
     } catch (const Refusal& r) {
@@ -739,6 +747,7 @@ bool ReturnToSupplier(BasketContext& c, BasketDraft& d, int& kind)
         return false;
     }
     next.dirty = false;
+    next.storedTotal = totals.total;
     d = std::move(next);
     kind = SaleWriteOff;
     c.ui.notify(SaleText::BasketTitle, SaleText::ReturnDone);
