@@ -3,6 +3,7 @@
 #include "basket_fixture.h"
 #include "counterparties/discount_cards.h"
 #include "sales/sale.h"
+#include "sales/texts.h"
 #include "warehouse/goods.h"
 
 #include <QSqlRecord>
