@@ -100,6 +100,8 @@ WarehouseTab::WarehouseTab(Database& db, Session& session, Settings& settings, I
     connect(form_->itemStatusBox, &QComboBox::activated, this, autoWrite);
     connect(form_->list, &QWidget::customContextMenuRequested, this, &WarehouseTab::showContextMenu);
     connect(form_->toBasketButton, &QPushButton::clicked, this, [this] { toBasket(); });
+    connect(form_->sellButton, &QPushButton::clicked, this, &WarehouseTab::sellSelected);
+    form_->saleDateEdit->setDate(QDate::currentDate());
     connect(form_->list->horizontalHeader(), &QHeaderView::sortIndicatorChanged, this, [this] {
         if (model_->rowCount() > 0)
             form_->list->setCurrentIndex(model_->index(0, 0));
@@ -278,8 +280,34 @@ void WarehouseTab::loadRow(int row)
         main_->setStatusPanel(2, t.rezerv > Amount() && reservingBaskets
                                      ? StockText::InReserve + reservingBaskets(id)
                                      : QString());
+    form_->saleQtyEdit->setText(QStringLiteral("1"));
     if (goodsSelected)
         goodsSelected(id);
+}
+
+void WarehouseTab::sellSelected()
+{
+    if (loaded_.id == 0 || !sell)
+        return;
+    const int id = loaded_.id;
+    const Amount quantity = ParseDecimal(form_->saleQtyEdit->text()).roundedHalfEven(3);
+    form_->saleQtyEdit->setText(quantity.toText());
+    if (sell(id, std::max(0, form_->saleKindBox->currentIndex()), form_->saleDateEdit->date(), quantity) != 0)
+        refreshRow(id);
+}
+
+void WarehouseTab::setSaleKinds(const QStringList& names)
+{
+    form_->saleKindBox->clear();
+    form_->saleKindBox->addItems(names);
+}
+
+void WarehouseTab::showGoods(int goodsId)
+{
+    form_->codeEdit->setText(QString::number(goodsId));
+    search();
+    if (main_)
+        main_->tabs()->setCurrentIndex(TabWarehouse);
 }
 
 void WarehouseTab::apply(bool checks)
@@ -351,7 +379,7 @@ void WarehouseTab::showContextMenu(const QPoint& pos)
 {
     QMenu menu(this);
     QMenu* ops = menu.addMenu(QStringLiteral("Операции ..."));
-    ops->addAction(QStringLiteral("Продать"))->setEnabled(false);
+    ops->addAction(QStringLiteral("Продать"), this, &WarehouseTab::sellSelected)->setEnabled(bool(sell));
     ops->addAction(QStringLiteral("В корзину"), this, [this] { toBasket(false); })->setEnabled(bool(addToBasket));
     ops->addAction(QStringLiteral("Серийники"), this, &WarehouseTab::showSerials);
     menu.addAction(QStringLiteral("Найти в ТТН"), this, [this] {
