@@ -203,7 +203,7 @@ int RunTorv(int argc, char** argv)
         WriteShellOptions(o, settings);
         QString error;
         if (!settings.save(folder.folder, QDate::currentDate(), &error))
-            AppendLog(folder.folder, shell.session().CurrentUserName, QStringLiteral("сохранение настроек"), error);
+            AppendLog(folder.folder, shell.session().CurrentUserName, ShellText::LogSaveSettings, error);
     };
     ActiveDiscountCard activeCard;
     SessionWindows windows;
@@ -343,7 +343,7 @@ int RunTorv(int argc, char** argv)
             importStatements();
         }
         if (!settingsWarnings.isEmpty()) {
-            shell.interaction().information(QStringLiteral("Настройки"), settingsWarnings.join(u'\n'));
+            shell.interaction().information(ShellText::SettingsCaption, settingsWarnings.join(u'\n'));
             settingsWarnings.clear();
         }
     };
@@ -402,7 +402,7 @@ int RunTorv(int argc, char** argv)
                 file = file.left(file.size() - 4) + QStringLiteral(".docx");
             const QString problem = ensureUpdater().DownloadTemplate(file);
             if (!problem.isEmpty())
-                AppendLog(folder.folder, QString(), QStringLiteral("загрузка шаблона"), problem);
+                AppendLog(folder.folder, QString(), ShellText::LogTemplateDownload, problem);
         };
         hooks.addCommissionWord = [&] {
             QStringList words = settings.lines(LineFile::CommissionWords);
@@ -419,8 +419,8 @@ int RunTorv(int argc, char** argv)
             try {
                 const QStringList converted = ConvertProgramTablesToInnoDb(db);
                 if (!converted.isEmpty())
-                    AppendLog(folder.folder, QString(), QStringLiteral("проверка таблиц"),
-                              QStringLiteral("Переведены на InnoDB: ") + converted.join(QStringLiteral(", ")));
+                    AppendLog(folder.folder, QString(), ShellText::LogTableCheck,
+                              ShellText::ConvertedToInnoDb + converted.join(QStringLiteral(", ")));
             } catch (const DbError& e) {
                 shell.interaction().error(ShellText::CaptionError, e.text());
             }
