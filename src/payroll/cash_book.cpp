@@ -13,6 +13,7 @@
 #include "documents/docx.h"
 #include "documents/xlsx_writer.h"
 #include "payroll/texts.h"
+#include "shell/grid_clipboard.h"
 
 #include <QHash>
 #include <QSet>
@@ -207,6 +208,24 @@ CashDayFigures RecalcCashDay(const CashDay& day, const Amount& P, const Amount& 
     return DayCalc(P, R, inputs, day.returned, day.banked);
 }
 
+int PasteIntoCashDay(CashDay& day, int row, int column, const QString& text)
+{
+    constexpr int columns = 6;
+    constexpr int cashColumn = 4;
+    QList<QStringList> grid;
+    for (const CashDayLine& l : std::as_const(day.lines))
+        grid.append({QString::number(l.section), QString(), QString(), QString(), l.cash.toText(2), l.card.toText(2)});
+    const QList<QStringList> before = grid;
+    const int written = PasteIntoGrid(grid, columns, row, column, GridTextToCells(text), false);
+    for (qsizetype r = 0; r < grid.size(); ++r) {
+        if (grid[r][cashColumn] != before[r][cashColumn])
+            day.lines[r].cash = ParseDecimal(grid[r][cashColumn]);
+        if (grid[r][cashColumn + 1] != before[r][cashColumn + 1])
+            day.lines[r].card = ParseDecimal(grid[r][cashColumn + 1]);
+    }
+    return written;
+}
+
 QDate GoToLastCashDay(Database& db, const Clock& serverClock)
 {
     return db.scalar(QStringLiteral("SELECT MAX(kkdate) FROM kkassira WHERE kkdate<=?"), {serverClock.today()}).toDate();
@@ -300,6 +319,70 @@ CashSaveOutcome SaveCashDay(Database& db, const Session& session, const Clock& s
     }
     ui.notify(CashText::SavedTitle, CashText::Saved);
     return CashSaveOutcome::Saved;
+}
+
+QStringList CashBookChainProblems(Database& db)
+{
+    QStringList problems;
+    QHash<int, Amount> last;
+    bool first = true;
+    Amount accumulation, balance;
+    QDate day;
+    bool summary = false;
+    Amount dayA, dayB, returned, banked, takings, cash;
+    QStringList wrong;
+    auto flush = [&] {
+        if (!day.isValid())
+            return;
+        if (!summary)
+            wrong << QStringLiteral("нет итоговой строки");
+        else if (!first) {
+            if (dayA != accumulation + takings)
+                wrong << QStringLiteral("накопление %1, ожидалось %2").arg(dayA.toText(2), (accumulation + takings).toText(2));
+            if (dayB != balance + cash - returned - banked)
+                wrong << QStringLiteral("остаток %1, ожидалось %2")
+                             .arg(dayB.toText(2), (balance + cash - returned - banked).toText(2));
+        }
+        if (!wrong.isEmpty())
+            problems << day.toString(QStringLiteral("dd.MM.yyyy")) + QStringLiteral(": ") + wrong.join(QStringLiteral("; "));
+        if (summary) {
+            accumulation = dayA;
+            balance = dayB;
+            first = false;
+        }
+        wrong.clear();
+        summary = false;
+        takings = cash = Amount();
+    };
+    QSqlQuery q = db.exec(QStringLiteral("SELECT kkdate, kksekc, nakonrab, nalik, beznal, vozvrat, sdanovbank, ostatok "
+                                         "FROM kkassira ORDER BY kkdate, kksekc"));
+    while (q.next()) {
+        const QDate d = q.value(0).toDate();
+        if (d != day) {
+            flush();
+            day = d;
+        }
+        const int section = q.value(1).toInt();
+        if (section == 0) {
+            summary = true;
+            dayA = AmountValue(q, 2);
+            returned = AmountValue(q, 5);
+            banked = AmountValue(q, 6);
+            dayB = AmountValue(q, 7);
+            continue;
+        }
+        const Amount reading = AmountValue(q, 2);
+        const Amount taken = AmountValue(q, 3) + AmountValue(q, 4);
+        if (last.contains(section) && reading != last.value(section) + taken)
+            wrong << QStringLiteral("секция %1: показание %2, ожидалось %3")
+                         .arg(section)
+                         .arg(reading.toText(2), (last.value(section) + taken).toText(2));
+        last[section] = reading;
+        takings += taken;
+        cash += AmountValue(q, 3);
+    }
+    flush();
+    return problems;
 }
 
 QString CashOrderItem::caption() const

@@ -97,6 +97,11 @@ bool ResolveCashOpening(const CashDay& day, Session& session, Interaction& ui, b
 // The window's figures of `day` with its current inputs.
 CashDayFigures RecalcCashDay(const CashDay& day, const Amount& P, const Amount& R);
 
+// Pastes tab-separated text at (row, column) of the grid (columns as the window shows them:
+// section, start, end, takings, cash, card). Only "Наличка" and "Безнал" take values; rows
+// beyond the grid are dropped. Returns the number of rows touched.
+int PasteIntoCashDay(CashDay& day, int row, int column, const QString& text);
+
 // "К последней записи": the latest stored day not after today (null when the book is empty).
 QDate GoToLastCashDay(Database& db, const Clock& serverClock);
 
@@ -122,6 +127,12 @@ enum class CashSaveOutcome { Saved, Refused, Failed };
 // after the commit; a failure shows the server's text and changes nothing.
 CashSaveOutcome SaveCashDay(Database& db, const Session& session, const Clock& serverClock, Interaction& ui,
                             const CashSaveInput& input);
+
+// The book's chain: every row after the first of its kind equals its predecessor plus its
+// own figures (a section's reading grows by its takings, the accumulation by the day's
+// takings, the balance by the day's cash less returned and banked), and every day has its
+// summary row. One text per day that breaks it ("dd.MM.yyyy: ..."); empty when sound.
+QStringList CashBookChainProblems(Database& db);
 
 // --- cash expense orders ---
 
