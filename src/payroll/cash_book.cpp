@@ -503,7 +503,9 @@ CashSheet CashBookSheet(Database& db, const QDate& first, const QDate& last)
             d.row = row;
             d.kind = CashSheetCell::Kind::Date;
             d.date = day;
-            s.body << d << Money(row, 1, reading.value(0)) << Money(row, 3, r.reading) << Money(row, 4, cash + card)
+            // The book's first day opens with its own figures less its takings, as the tab shows it.
+            const Amount start = reading.contains(0) ? reading.value(0) : r.reading - cash - card;
+            s.body << d << Money(row, 1, start) << Money(row, 3, r.reading) << Money(row, 4, cash + card)
                    << Money(row, 5, cash) << Money(row, 6, card) << Money(row, 7, r.returned) << Money(row, 8, r.banked)
                    << Money(row, 9, r.balance);
             reading.insert(0, r.reading);

@@ -2,13 +2,17 @@
 #include "support/scripted_interaction.h"
 #include "../sales/print_qstring.h"
 
+#include "app/ctl_cash_book.h"
 #include "core/clock.h"
+#include "support/xlsx_reader.h"
 #include "core/session.h"
 #include "db/upgrade.h"
 #include "db/value_helpers.h"
 #include "payroll/cash_book.h"
 
 #include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QTextStream>
 #include <map>
 #include <thread>
 
@@ -547,6 +551,50 @@ TEST_F(CashBookTest, UpgradeKeepsTheLatestOfRepeatedRows)
     EXPECT_TRUE(notices.join(u' ').contains("09.01.2024")) << notices.join(u' ').toStdString();
     db().exec("INSERT INTO kkassira (kkdate, kksekc, nakonrab) VALUES ('2024-01-10',300,1)");
     EXPECT_THROW(db().exec("INSERT INTO kkassira (kkdate, kksekc, nakonrab) VALUES ('2024-01-10',300,1)"), DbError);
+}
+
+TEST_F(CashBookTest, CommandLineExportCheckAndOrders)
+{
+    fillFortnight();
+    QTemporaryDir folder;
+    const QString program = folder.path() + u'/';
+    auto run = [&](const QStringList& args, QString& out) {
+        QString o, e;
+        QTextStream so(&o), se(&e);
+        const int code = CtlCashBook(db(), args, program, so, se);
+        so.flush();
+        se.flush();
+        out = o + e;
+        return code;
+    };
+    QString out;
+    EXPECT_EQ(run({"check"}, out), 0) << out.toStdString();
+    EXPECT_EQ(out, "Книга кассира сходится.\n");
+    EXPECT_EQ(run({"rko", "2024"}, out), 0);
+    EXPECT_TRUE(out.contains("№2 от 12.03.2024, сумма: 15,50")) << out.toStdString();
+    EXPECT_EQ(run({"rko"}, out), 2);
+    EXPECT_EQ(run({"export", "31.03.2024", "01.03.2024"}, out), 2);
+    EXPECT_EQ(run({"export", "09.03.2024", "10.03.2024"}, out), 1); // a weekend: nothing to write
+
+    const QString file = folder.filePath("kniga.xlsx");
+    ASSERT_EQ(run({"export", "01.03.2024", "2024-03-05", "--out", file}, out), 0) << out.toStdString();
+    const XlsxSheet sheet = ReadXlsx(file);
+    ASSERT_TRUE(sheet.ok) << sheet.error.toStdString();
+    EXPECT_EQ(sheet.cell("A1").value, "Книга кассира-операциониста (электронный вариант)");
+    EXPECT_EQ(sheet.cell("A1").font, "Arial");
+    EXPECT_TRUE(sheet.merges.contains("B2:D2"));
+    EXPECT_EQ(sheet.cell("E3").value, "всего");
+    EXPECT_EQ(sheet.cell("K5").value, "11");
+    EXPECT_EQ(sheet.cell("B6").value, "1000"); // the opening of the first day
+    EXPECT_EQ(sheet.cell("A7").value, "1");
+    EXPECT_EQ(sheet.cell("H7").value, "-");
+    EXPECT_TRUE(sheet.cell("D7").border);
+    EXPECT_EQ(sheet.maxRow, 5 + 4 + 4);
+
+    db().exec("UPDATE kkassira SET nakonrab=nakonrab+1 WHERE kkdate='2024-03-12' AND kksekc=4");
+    EXPECT_EQ(run({"check"}, out), 1);
+    EXPECT_TRUE(out.startsWith("12.03.2024: секция 4: показание")) << out.toStdString();
+    EXPECT_TRUE(out.contains("13.03.2024: секция 4")) << out.toStdString();
 }
 
 } // namespace
