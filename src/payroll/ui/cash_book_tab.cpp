@@ -58,11 +58,13 @@ CashBookTab::CashBookTab(Settings& settings, Session& session, Interaction& ui, 
     connect(ui_->lastButton, &QPushButton::clicked, this, &CashBookTab::goToLast);
     connect(ui_->rkoButton, &QPushButton::clicked, this, &CashBookTab::showCashOrders);
     connect(g, &QTableWidget::cellChanged, this, &CashBookTab::cellEdited);
-    for (QLineEdit* e : {ui_->returnedEdit, ui_->bankedEdit})
+    for (QLineEdit* e : {ui_->returnedEdit, ui_->bankedEdit}) {
         connect(e, &QLineEdit::textEdited, this, [this] {
             if (!busy_)
                 recalculate();
         });
+        connect(e, &QLineEdit::editingFinished, this, [e] { e->setText(CleanNumber(e->text(), true)); });
+    }
 }
 
 CashBookTab::~CashBookTab() = default;
