@@ -567,6 +567,7 @@ void WriteCashBookSheet(const CashSheet& sheet, const QString& path)
     const double widths[kColumns] = {11, 14, 9, 14, 13, 13, 13, 12, 12, 12, 10};
     for (int c = 0; c < kColumns; ++c)
         x.columnWidth(c, c, widths[c]);
+    x.fitToPageWidth();
     x.rowHeight(1, 47);
     x.rowHeight(2, 15);
     x.rowHeight(3, 15);

@@ -1,6 +1,7 @@
 #include "core/clock.h"
 #include "core/session.h"
 #include "documents/documents.h"
+#include "payroll/cash_book.h"
 #include "payroll/ui/cash_book_tab.h"
 #include "shell/line_files.h"
 #include "shell/settings.h"
@@ -121,6 +122,8 @@ TEST_F(CashBookTabTest, CashOrdersFillTheListInModeRko)
         tab.setBanked("1000");
         tab.resize(900, 320);
         EXPECT_TRUE(tab.grab().save(QDir(shots).filePath("cash_book_tab.png")));
+        tab.save();
+        WriteCashBookSheet(CashBookSheet(db(), QDate(2024, 1, 1), QDate(2024, 12, 31)), QDir(shots).filePath("cash_book.xlsx"));
     }
     list.hide();
 }
