@@ -119,6 +119,12 @@ inline QString DuplicateDatedSettings(int rows)
 {
     return QStringLiteral("Удалены повторяющиеся датированные ставки: %1.").arg(rows);
 }
+inline const QString StepDuplicateCashRows = QStringLiteral("поиск повторов строк книги кассира");
+inline QString DuplicateCashRows(const QStringList& days)
+{
+    return QStringLiteral("В книге кассира были повторные строки одной секции за день; оставлены последние "
+                          "записанные. Проверьте дни: ") + days.join(QStringLiteral(", ")) + u'.';
+}
 inline QString DuplicateWarehouseAccess(int rows)
 {
     return QStringLiteral("Удалены повторяющиеся строки доступа к складам: %1.").arg(rows);

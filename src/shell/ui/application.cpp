@@ -139,7 +139,7 @@ bool TorvShell::start()
     session_.AutoLoginPassword = options_.autoLoginPassword;
     session_.CurrentUserId = 0;
     session_.KeepAliveTicks = 0;
-    session_.CashOpeningBalance = -1;
+    session_.InitialAccumulation = Amount();
 
     StartConnection c = ConnectAtStart(options_.db, options_.databaseConfigured, *ui_, [this] { splash_->hide(); });
     if (c.settingsChanged) {
