@@ -8,6 +8,7 @@
 #include "counterparties/ui/card_window.h"
 #include "counterparties/ui/clients_window.h"
 #include "documents/ui/eschf_number_form.h"
+#include "documents/documents.h"
 #include "documents/ui/period_window.h"
 #include "payroll/pu3.h"
 #include "warehouse/ui/waybill_register.h"
@@ -25,6 +26,7 @@
 #include "shell/ui/login_window.h"
 #include "shell/ui/notes_tab.h"
 #include "payroll/ui/payroll_tab.h"
+#include "payroll/ui/cash_book_tab.h"
 #include "shell/ui/notify.h"
 #include "shell/ui/options_tab.h"
 #include "shell/ui/program_style.h"
@@ -126,11 +128,19 @@ int RunTorv(int argc, char** argv)
     main->tabPage(TabNotes)->layout()->addWidget(notes);
     auto* payroll = new PayrollTab(settings, shell.session(), shell.interaction(), main, main->tabPage(TabPayroll));
     main->tabPage(TabPayroll)->layout()->addWidget(payroll);
+    auto* cashBook = new CashBookTab(settings, shell.session(), shell.interaction(), main->tabPage(TabCashBook));
+    main->tabPage(TabCashBook)->layout()->addWidget(cashBook);
+    QObject::connect(main, &TForm1::tabActivated, cashBook, [&, cashBook](int tab) {
+        if (tab == TabCashBook && shell.session().loggedIn())
+            cashBook->loadDay();
+    });
     std::function<void()> recalculateWaybill; // set once the waybill tab's wiring exists
     std::function<void()> recalculateBasket;
     main->setHandler(Command::Recalculate, [&] {
         if (main->activeTab() == TabPayroll)
             payroll->recalculate();
+        if (main->activeTab() == TabCashBook)
+            cashBook->recalculate();
         if (main->activeTab() == TabWaybill && recalculateWaybill)
             recalculateWaybill();
         if (recalculateBasket)
@@ -210,7 +220,7 @@ int RunTorv(int argc, char** argv)
         WriteShellOptions(o, settings);
         QString error;
         if (!settings.save(folder.folder, QDate::currentDate(), &error))
-            AppendLog(folder.folder, shell.session().CurrentUserName, QStringLiteral("сохранение настроек"), error);
+            AppendLog(folder.folder, shell.session().CurrentUserName, ShellText::LogSaveSettings, error);
     };
     ActiveDiscountCard activeCard;
     SessionWindows windows;
@@ -238,7 +248,7 @@ int RunTorv(int argc, char** argv)
     InstallBackupCommands(shell, backupSettings, [&] { return windows.list.get(); });
     options->dailyBackupChanged = [&](bool on) { return !on || DailyBackupOptionAllowed(backupSettings(), shell.interaction()); };
     InstallUsersCommand(shell, [&] { return windows.users.get(); });
-    InstallReportCommands({main, &shell.interaction(), &shell.session(), &settings, folder.folder, notes, payroll,
+    InstallReportCommands({main, &shell.interaction(), &shell.session(), &settings, folder.folder, notes, payroll, cashBook,
                            [&] { return windows.clients.get(); }, [&] { return static_cast<const Clock*>(windows.clock.get()); }});
     main->setHandler(Command::Open, [&] {
         if (main->activeTab() == TabWaybill && windows.waybills) {
@@ -260,6 +270,8 @@ int RunTorv(int argc, char** argv)
             notes->saveNote();
         if (main->activeTab() == TabPayroll)
             payroll->save();
+        if (main->activeTab() == TabCashBook)
+            cashBook->save();
         if (main->activeTab() == TabWaybill && windows.waybillEntry)
             windows.waybillEntry->save();
         if (windows.baskets)
@@ -322,6 +334,7 @@ int RunTorv(int argc, char** argv)
         windows.users.reset();
         windows.card.reset();
         windows.clients.reset();
+        cashBook->setListWindow(nullptr);
         windows.list.reset();
         windows.clock.reset();
         activeCard.reset();
@@ -334,6 +347,8 @@ int RunTorv(int argc, char** argv)
         payroll->afterLogin();
         windows.clock = std::make_unique<ServerClock>(db);
         windows.list = std::make_unique<TFSpis>(main);
+        cashBook->setListWindow(windows.list.get());
+        cashBook->afterLogin();
         windows.clients = std::make_unique<Tklients>(db, shell.session(), shell.interaction(), activeCard,
                                                      *windows.clock, windows.list.get(), main);
         windows.card = std::make_unique<TDCardForm>(db, *windows.clock, shell.interaction(), activeCard,
@@ -393,7 +408,7 @@ int RunTorv(int argc, char** argv)
             importStatements();
         }
         if (!settingsWarnings.isEmpty()) {
-            shell.interaction().information(QStringLiteral("Настройки"), settingsWarnings.join(u'\n'));
+            shell.interaction().information(ShellText::SettingsCaption, settingsWarnings.join(u'\n'));
             settingsWarnings.clear();
         }
     };
@@ -428,6 +443,10 @@ int RunTorv(int argc, char** argv)
     shell.runUpdateCheck = [&] {
         ensureUpdater().UpdateProgram(false, [&](UpdateOutcome) {});
     };
+    cashBook->ensureOrderTemplate = [&](DocumentContext& ctx) {
+        return EnsureTemplate(ctx, QStringLiteral("rko.docx"),
+                              [&](const QString& name) { return ensureUpdater().DownloadTemplate(name); });
+    };
     main->setHandler(QStringLiteral("Обновить шаблоны"), [&] { ensureUpdater().DownloadTemplates(); });
     main->setHandler(QStringLiteral("Откатить обновление программы"), [&] {
         int databaseStep = -1;
@@ -452,7 +471,7 @@ int RunTorv(int argc, char** argv)
                 file = file.left(file.size() - 4) + QStringLiteral(".docx");
             const QString problem = ensureUpdater().DownloadTemplate(file);
             if (!problem.isEmpty())
-                AppendLog(folder.folder, QString(), QStringLiteral("загрузка шаблона"), problem);
+                AppendLog(folder.folder, QString(), ShellText::LogTemplateDownload, problem);
         };
         hooks.addCommissionWord = [&] {
             QStringList words = settings.lines(LineFile::CommissionWords);
@@ -469,8 +488,8 @@ int RunTorv(int argc, char** argv)
             try {
                 const QStringList converted = ConvertProgramTablesToInnoDb(db);
                 if (!converted.isEmpty())
-                    AppendLog(folder.folder, QString(), QStringLiteral("проверка таблиц"),
-                              QStringLiteral("Переведены на InnoDB: ") + converted.join(QStringLiteral(", ")));
+                    AppendLog(folder.folder, QString(), ShellText::LogTableCheck,
+                              ShellText::ConvertedToInnoDb + converted.join(QStringLiteral(", ")));
             } catch (const DbError& e) {
                 shell.interaction().error(ShellText::CaptionError, e.text());
             }
