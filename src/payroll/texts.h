@@ -10,6 +10,7 @@ inline const QString TabCaption = QStringLiteral("Зарплата");
 inline const QString Caption = QStringLiteral("Зарплата");
 inline const QString ErrorTitle = QStringLiteral("Torv - Ошибка!");
 inline const QString InfoTitle = QStringLiteral("Torv - информация");
+inline const QString EmployeePlaceholder = QStringLiteral("Выберите сотрудника");
 inline const QString ErrorCaption = QStringLiteral("Ошибка");
 inline const QString ChooseEmployee = QStringLiteral("Сперва нужно выбрать сотрудника");
 inline const QString ChiefOnly = QStringLiteral("Только Администратору или Начальнику разрешено изменять табель.");

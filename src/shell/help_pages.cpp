@@ -55,6 +55,8 @@ QString HelpPageOfTab(int tab)
         return QStringLiteral("waybill_entry.html");
     case TabOptions:
         return QStringLiteral("options.html");
+    case TabRetail:
+        return QStringLiteral("retail_register.html");
     case TabWarehouse:
         return QStringLiteral("warehouse_tab.html");
     case TabBasket:

@@ -61,6 +61,7 @@ public:
     std::function<void(int id)> basketDeleted;           // the tab empties itself when it shows it
     std::function<std::optional<int>(int preselect)> pickClient;
     std::function<void(int id)> bindClient;              // "Привязать клиента"
+    std::function<void(int id)> saleCancelled;           // after "Отменить оплату"
 
 private:
     BasketContext ctx();
@@ -69,6 +70,8 @@ private:
     void apply();
     void remove();
     void onlyTheirs();
+    // "Отменить оплату": the sale of the selected basket is taken back.
+    void cancelSale();
     void choose();
     void showContextMenu(const QPoint& pos);
     bool eventFilter(QObject* watched, QEvent* event) override;
