@@ -2,6 +2,7 @@
 
 #include "support/scripted_interaction.h"
 
+#include "app/ctl_check.h"
 #include "core/session.h"
 #include "db/consistency.h"
 #include "warehouse/consistency_command.h"
@@ -10,6 +11,7 @@
 #include <QFile>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <QTextStream>
 #include <utility>
 
 namespace {
@@ -239,6 +241,54 @@ TEST_F(ConsistencyTest, ASaleBetweenFindAndRepairKeepsTheStatusTheStockNowSays)
     for (const ConsistencyFinding& f : found)
         EXPECT_EQ(f.repaired, f.check != 6 && ConsistencyCheckRepairs(f.check)) << f.check;
     EXPECT_EQ(r.changed.value(QStringLiteral("sklad")), 1); // only goods 6 (check 7)
+}
+
+TEST_F(ConsistencyTest, CtlCheckPrintsFindingsAndRepairsWithExitStatus)
+{
+    QTemporaryDir dir;
+    const QString program = dir.path() + u'/';
+    auto run = [&](const QStringList& args, QString& output) {
+        QString o, e;
+        QTextStream so(&o), se(&e);
+        const int code = CtlCheck(db(), args, program, so, se);
+        so.flush();
+        se.flush();
+        output = o + e;
+        return code;
+    };
+    const QString before = tableState();
+    QString output;
+    EXPECT_EQ(run({QStringLiteral("--what")}, output), 2);
+    EXPECT_EQ(run({}, output), 1);
+    EXPECT_EQ(tableState(), before);
+    QStringList lines = output.split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 16);
+    EXPECT_EQ(lines.first(), QStringLiteral("1\t3\tБез накладной\tПотерянный товар, на который нет накладной. Будет удалено."));
+    EXPECT_EQ(lines.last(), QStringLiteral("Ошибок: 15"));
+
+    EXPECT_EQ(run({QStringLiteral("--repair")}, output), 1);
+    EXPECT_TRUE(output.contains(QStringLiteral("1\t3\tБез накладной\tПотерянный товар, на который нет накладной. УДАЛЕНО.\n")));
+    EXPECT_TRUE(output.contains(QStringLiteral("Удалено: ")));
+    EXPECT_EQ(QDir(program + QStringLiteral("backup")).entryList({QStringLiteral("проверка-*.sql")}, QDir::Files).size(), 1);
+    EXPECT_NE(tableState(), before);
+
+    // What is left cannot be repaired; with it gone there is nothing to report.
+    EXPECT_EQ(run({QStringLiteral("--repair")}, output), 1);
+    EXPECT_TRUE(output.contains(QStringLiteral("Исправлять уже нечего")));
+    for (const char* sql : {"DELETE FROM ttn WHERE id IN (2, 4)", "DELETE FROM prodal WHERE id_ttn=4", "DELETE FROM sklad WHERE id_ttn=4", "DELETE FROM osn_sredstva",
+                            "DELETE FROM vipiski WHERE id=5"})
+        db().exec(QString::fromLatin1(sql));
+    EXPECT_EQ(run({}, output), 0);
+    EXPECT_EQ(output, QStringLiteral("Вроде нет ошибок\n"));
+
+    // A failure: exit 3.
+    db().exec(QStringLiteral("CREATE TRIGGER korzina_refuse BEFORE DELETE ON korzina FOR EACH ROW SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT='korzina locked'"));
+    db().exec(QStringLiteral("INSERT INTO korzina (id_korzsp, id_ttn, naim, kolvo, cena) VALUES (55, 1, 'x', 1, 1)"));
+    const int code = run({QStringLiteral("--repair")}, output);
+    db().exec(QStringLiteral("DROP TRIGGER korzina_refuse"));
+    EXPECT_EQ(code, 3);
+    EXPECT_TRUE(output.contains(QStringLiteral("korzina locked")));
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM korzina WHERE id_korzsp=55")).toInt(), 1);
 }
 
 } // namespace
