@@ -343,6 +343,8 @@ const QList<UpgradeStep>& UpgradeSteps()
           R(DbText::StepDuplicateCashRows, RemoveDuplicateCashRows),
           S("ALTER TABLE kkassira ADD UNIQUE INDEX `uq_day_section` (`kkdate`,`kksekc`);"),
           S("ALTER TABLE kkassira ADD INDEX `ix_section_day` (`kksekc`,`kkdate`);")}},
+        // The movement tab: a year or a quarter of sale records by date.
+        {400, {S("ALTER TABLE prodal ADD INDEX `ix_dateprod` (`dateprod`);")}},
     };
     return steps;
 }
