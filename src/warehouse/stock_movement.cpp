@@ -2,6 +2,11 @@
 
 #include "db/connection.h"
 #include "db/value_helpers.h"
+#include "core/interaction.h"
+#include "core/quarter.h"
+#include "core/rights.h"
+#include "core/session.h"
+#include "sales/basket.h"
 #include "sales/sale.h"
 #include "warehouse/movement_texts.h"
 
@@ -224,4 +229,44 @@ std::optional<MovementRecordState> MovementRecordOf(Database& db, qint64 recordI
     if (!q.next())
         return std::nullopt;
     return MovementRecordState{AmountValue(q, 0), q.value(1).toInt(), q.value(2).toDate()};
+}
+
+MovementCorrection MovementCorrectionAllowed(const Session& s, const MovementRecordState& record, const QDate& today)
+{
+    const bool open = s.AdminMode || IsCurrentQuarter(record.date, today);
+    return {open && record.kind != SaleWriteOff, open};
+}
+
+bool MovementApply(BasketContext& c, qint64 recordId, const Amount& quantity, int kind, const QDate& date)
+{
+    if (recordId == 0)
+        return false;
+    if (quantity <= Amount()) {
+        c.ui.information(MovementText::TabCaption, MovementText::ZeroQuantity);
+        return false;
+    }
+    return CorrectSaleRecord(c, int(recordId), quantity, kind, date);
+}
+
+bool MovementDelete(BasketContext& c, qint64 recordId)
+{
+    if (recordId == 0)
+        return false;
+    std::optional<MovementRecordState> record;
+    try {
+        record = MovementRecordOf(c.db, recordId);
+    } catch (const DbError& e) {
+        c.ui.error(MovementText::TabCaption, e.text());
+        return false;
+    }
+    if (!record)
+        return false;
+    if (!InOpenPeriod(c.session, record->date, c.serverClock)) {
+        c.ui.information(MovementText::TabCaption, MovementText::ClosedPeriod);
+        return false;
+    }
+    if (!DeleteSaleRecord(c, int(recordId)))
+        return false;
+    c.ui.notify(MovementText::InfoTitle, MovementText::Cancelled);
+    return true;
 }

@@ -118,3 +118,21 @@ struct MovementRecordState {
     QDate date;
 };
 std::optional<MovementRecordState> MovementRecordOf(Database& db, qint64 recordId);
+
+struct BasketContext;
+struct Session;
+
+// Whether "Применить" and "Удалить" are enabled for a record: in the current quarter
+// (`today` from the server) or in admin mode; never "Применить" for a write-off.
+struct MovementCorrection {
+    bool apply = false;
+    bool remove = false;
+};
+MovementCorrection MovementCorrectionAllowed(const Session& s, const MovementRecordState& record, const QDate& today);
+
+// "Применить": a quantity of 0 or less is refused with its message; otherwise the sale
+// routine corrects the record. True when written.
+bool MovementApply(BasketContext& c, qint64 recordId, const Amount& quantity, int kind, const QDate& date);
+// "Удалить": outside the open period (the stored date) the message; otherwise the sale
+// routine deletes the record and the notification follows. True when deleted.
+bool MovementDelete(BasketContext& c, qint64 recordId);

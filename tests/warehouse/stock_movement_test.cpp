@@ -1,5 +1,10 @@
 #include "support/db_fixture.h"
 
+#include "support/scripted_interaction.h"
+
+#include "core/clock.h"
+#include "core/session.h"
+#include "sales/basket.h"
 #include "warehouse/stock_movement.h"
 
 #include <QSqlQuery>
@@ -193,6 +198,59 @@ TEST_F(MovementTest, TotalsOverTheYearAndTheWaybillList)
     EXPECT_EQ(r->kind, 1);
     EXPECT_EQ(r->date, QDate(2024, 5, 11));
     EXPECT_FALSE(MovementRecordOf(db(), 99));
+}
+
+TEST_F(MovementTest, CorrectionBoxRulesAndDeletion)
+{
+    Session seller;
+    seller.CurrentUserId = 20;
+    seller.CurrentUserGroup = GroupSeller;
+    Session admin = seller;
+    admin.CurrentUserGroup = GroupAdmin;
+    admin.AdminMode = true;
+    const QDate today(2024, 11, 20);
+    struct Case {
+        const char* what;
+        const Session& session;
+        MovementRecordState record;
+        bool apply, remove;
+    };
+    const Case cases[] = {
+        {"current quarter", seller, {A("1"), 0, QDate(2024, 10, 1)}, true, true},
+        {"write-off: delete only", seller, {A("1"), 5, QDate(2024, 11, 2)}, false, true},
+        {"past quarter", seller, {A("1"), 0, QDate(2024, 9, 30)}, false, false},
+        {"past quarter, admin mode", admin, {A("1"), 0, QDate(2023, 2, 10)}, true, true},
+        {"write-off, admin mode", admin, {A("1"), 5, QDate(2023, 2, 10)}, false, true},
+    };
+    for (const Case& c : cases) {
+        const MovementCorrection m = MovementCorrectionAllowed(c.session, c.record, today);
+        EXPECT_EQ(m.apply, c.apply) << c.what;
+        EXPECT_EQ(m.remove, c.remove) << c.what;
+    }
+
+    FixedClock clock(QDateTime(today, QTime(12, 0)));
+    ScriptedInteraction ui;
+    BasketContext c{db(), admin, clock, ui};
+    // A quantity of 0 is refused before anything is written.
+    EXPECT_FALSE(MovementApply(c, 2, A("0"), 0, QDate(2024, 5, 10)));
+    EXPECT_EQ(ui.messages(), QStringList{QStringLiteral("Если хочется установить количество проданных единиц в 0, то не проще ли "
+                                                        "удалить запись о продаже? Удалите запись.")});
+    EXPECT_EQ(MovementRecordOf(db(), 2)->quantity, A("2"));
+
+    // A seller may not delete a record of a past quarter; the message says why.
+    ScriptedInteraction sui;
+    BasketContext sc{db(), seller, clock, sui};
+    EXPECT_FALSE(MovementDelete(sc, 3));
+    EXPECT_EQ(sui.messages(), QStringList{QStringLiteral("Только Администратор может корректировать данные за прошлый (будущий) квартал.")});
+    EXPECT_TRUE(MovementRecordOf(db(), 3));
+
+    // The seller's own record of this quarter goes, with the notification.
+    ScriptedInteraction dui;
+    BasketContext dc{db(), seller, clock, dui};
+    db().exec(QStringLiteral("UPDATE prodal SET dateprod='2024-11-19' WHERE id=5"));
+    EXPECT_TRUE(MovementDelete(dc, 5));
+    EXPECT_FALSE(MovementRecordOf(db(), 5));
+    EXPECT_EQ(dui.log.last(), QStringLiteral("notify: Torv - информация | Продажа отменена."));
 }
 
 } // namespace
