@@ -98,3 +98,8 @@ ConsistencyCommandResult RunConsistencyCommand(Database& db, const Session& sess
     ui.information(ConsistencyText::Command, summary.join(u'\n'));
     return result;
 }
+
+bool ConsistencyFindingIsStatement(const QString& name)
+{
+    return name == ConsistencyText::DuplicateStatementName || name == ConsistencyText::StatementOfClientName;
+}

@@ -35,3 +35,7 @@ ConsistencyCommandResult RunConsistencyCommand(Database& db, const Session& sess
 
 // The Yes/No question: what the repair would delete or change, per check's table.
 QString ConsistencyRepairQuestion(const QList<ConsistencyFinding>& findings);
+
+// Whether a finding's "Наименование" is one of the two bank statement checks (its id is
+// then a statement line, not goods).
+bool ConsistencyFindingIsStatement(const QString& name);

@@ -11,6 +11,7 @@
 #include "warehouse/movement_texts.h"
 
 #include <QSqlQuery>
+#include <limits>
 
 namespace {
 
@@ -269,4 +270,18 @@ bool MovementDelete(BasketContext& c, qint64 recordId)
         return false;
     c.ui.notify(MovementText::InfoTitle, MovementText::Cancelled);
     return true;
+}
+
+QList<MovementRow> MovementAllRows(Database& db, const MovementQuery& query)
+{
+    return MovementSearchPage(db, query, 0, std::numeric_limits<int>::max());
+}
+
+QList<ExportRow> MovementExportRows(const QList<MovementRow>& rows)
+{
+    QList<ExportRow> out;
+    out.reserve(rows.size());
+    for (const MovementRow& r : rows)
+        out << ExportRow{r.id, r.waybill, r.goods, r.quantity, MovementKindText(r.kind, r.basketId), r.date, r.value, r.seller};
+    return out;
 }

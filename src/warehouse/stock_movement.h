@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/amount.h"
+#include "documents/export_list.h"
 
 #include <QDate>
 #include <QList>
@@ -8,6 +9,7 @@
 #include <QStringList>
 #include <QVariantList>
 #include <optional>
+#include <variant>
 
 class Database;
 
@@ -136,3 +138,10 @@ bool MovementApply(BasketContext& c, qint64 recordId, const Amount& quantity, in
 // "Удалить": outside the open period (the stored date) the message; otherwise the sale
 // routine deletes the record and the notification follows. True when deleted.
 bool MovementDelete(BasketContext& c, qint64 recordId);
+
+// Every row of the list (for the Excel export), in the list's order. Throws DbError.
+QList<MovementRow> MovementAllRows(Database& db, const MovementQuery& query);
+
+// The typed lines of the Excel export: id, waybill, goods, quantity, payment kind text,
+// date, value, seller.
+QList<ExportRow> MovementExportRows(const QList<MovementRow>& rows);

@@ -51,6 +51,10 @@
 #include "shell/ui/qt_interaction.h"
 #include "shell/texts.h"
 
+#include "db/consistency_texts.h"
+#include "warehouse/consistency_command.h"
+#include "warehouse/ui/movement_tab.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QLayout>
@@ -89,6 +93,20 @@ void WriteShellOptions(const ShellOptions& o, Settings& s)
     s.setBool(SettingKey::Maximised, o.maximised);
 }
 
+// The findings of "Проверить ошибки" in the pick list, mode "err", its header the count.
+void ShowConsistencyFindings(TFSpis& list, const QList<ConsistencyFinding>& findings, const QString& header)
+{
+    list.clear();
+    list.setColumns({QStringLiteral("id"), QStringLiteral("Наименование"), QStringLiteral("Пояснение")});
+    for (const ConsistencyFinding& f : findings)
+        list.addRow({QString::number(f.id), f.name, f.explanation});
+    list.setMode(QStringLiteral("err"));
+    list.setWindowTitle(header);
+    list.fitColumns();
+    list.show();
+    list.raise();
+}
+
 // Windows that work on the session's connection: made at log-in, gone at its end.
 struct SessionWindows {
     std::unique_ptr<ServerClock> clock;
@@ -103,6 +121,7 @@ struct SessionWindows {
     std::unique_ptr<BasketWindows> baskets;
     std::unique_ptr<RetailRegisterTab> retail;
     std::unique_ptr<TPrintCeni> priceTags;
+    std::unique_ptr<MovementTab> movement;
 };
 
 } // namespace
@@ -136,6 +155,9 @@ int RunTorv(int argc, char** argv)
     });
     std::function<void()> recalculateWaybill; // set once the waybill tab's wiring exists
     std::function<void()> recalculateBasket;
+    // Opens a bank statement line from the findings of "Проверить ошибки"; set by the
+    // payment matching window (nothing happens while it is not there).
+    std::function<void(int statementId)> openStatement;
     main->setHandler(Command::Recalculate, [&] {
         if (main->activeTab() == TabPayroll)
             payroll->recalculate();
@@ -249,7 +271,17 @@ int RunTorv(int argc, char** argv)
     options->dailyBackupChanged = [&](bool on) { return !on || DailyBackupOptionAllowed(backupSettings(), shell.interaction()); };
     InstallUsersCommand(shell, [&] { return windows.users.get(); });
     InstallReportCommands({main, &shell.interaction(), &shell.session(), &settings, folder.folder, notes, payroll, cashBook,
-                           [&] { return windows.clients.get(); }, [&] { return static_cast<const Clock*>(windows.clock.get()); }});
+                           [&] { return windows.clients.get(); }, [&] { return static_cast<const Clock*>(windows.clock.get()); },
+                           [&] { return windows.movement.get(); }});
+    // "Проверить ошибки": find, show the findings in the pick list (mode "err"), repair on Yes.
+    main->setHandler(ConsistencyText::Command, [&] {
+        if (!shell.session().DbConnection || !windows.list)
+            return;
+        RunConsistencyCommand(*shell.session().DbConnection, shell.session(), shell.interaction(),
+                              [&](const QList<ConsistencyFinding>& findings, const QString& header) {
+                                  ShowConsistencyFindings(*windows.list, findings, header);
+                              });
+    });
     main->setHandler(Command::Open, [&] {
         if (main->activeTab() == TabWaybill && windows.waybills) {
             const auto& hooks = windows.waybills->hooks();
@@ -325,6 +357,7 @@ int RunTorv(int argc, char** argv)
         settings.setBool(SettingKey::AutoLogin, shell.options().autoLogin);
         notifications.hidePopup();
         windows.priceTags.reset();
+        windows.movement.reset();
         windows.retail.reset();
         windows.baskets.reset();
         windows.waybillEntry.reset();
@@ -387,6 +420,22 @@ int RunTorv(int argc, char** argv)
             windows.warehouse->tab()->showWaybill(number, warehouseId);
         };
         windows.waybillEntry->afterSave = [&] { windows.warehouse->tab()->fillPickLists(); };
+        windows.movement = std::make_unique<MovementTab>(db, shell.session(), *windows.clock, shell.interaction(), main,
+                                                         [&] { return settings.boolValue(SettingKey::NoVat); },
+                                                         main->tabPage(TabMovement));
+        if (!main->tabPage(TabMovement)->layout())
+            new QVBoxLayout(main->tabPage(TabMovement));
+        main->tabPage(TabMovement)->layout()->addWidget(windows.movement.get());
+        QObject::connect(main, &TForm1::tabActivated, windows.movement.get(), [&](int index) {
+            if (index == TabMovement && windows.movement)
+                windows.movement->activate();
+        });
+        // "Найти на складе <-" and "Найти в проданном" between the two tabs.
+        windows.movement->findInWarehouse = [&](int goodsId) { windows.warehouse->tab()->showGoods(goodsId); };
+        windows.warehouse->tab()->findInSold = [&](int goodsId) {
+            main->tabs()->setCurrentIndex(TabMovement);
+            windows.movement->showGoods(goodsId);
+        };
         windows.baskets = std::make_unique<BasketWindows>(
             db, shell.session(), settings, shell.interaction(), *windows.clock, activeCard, main,
             BasketWindows::Links{windows.clients.get(), windows.users.get(), windows.list.get(), windows.warehouse.get(),
@@ -396,6 +445,19 @@ int RunTorv(int argc, char** argv)
             hooks.clearWarehouseWaybillList = [&] { windows.warehouse->tab()->fillPickLists(); };
             windows.waybills->setHooks(std::move(hooks));
         }
+        // A finding of "Проверить ошибки" chosen in the list (this replaces the basket's
+        // action of the mode, which showed goods only): a statement opens through the payment matching,
+        // anything else shows its goods on the warehouse tab.
+        windows.list->setModeAction(QStringLiteral("err"), [&](TFSpis& list, int row) {
+            const int id = list.cell(row, 0).toInt();
+            if (ConsistencyFindingIsStatement(list.cell(row, 1))) {
+                if (openStatement)
+                    openStatement(id);
+                return;
+            }
+            list.close();
+            windows.warehouse->tab()->showGoods(id);
+        });
         windows.users->onUsersChanged = [&] {
             if (shell.fillPickLists)
                 shell.fillPickLists();

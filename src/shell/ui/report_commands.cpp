@@ -20,6 +20,7 @@
 #include "shell/settings.h"
 #include "shell/ui/main_window.h"
 #include "shell/ui/notes_tab.h"
+#include "warehouse/ui/movement_tab.h"
 
 #include <QPointer>
 #include <memory>
@@ -48,6 +49,22 @@ void InstallReportCommands(const ReportCommandHooks& h)
             });
         if (h.main->activeTab() == TabCashBook && h.cashBook)
             h.cashBook->exportToExcel();
+        MovementTab* movement = h.movement ? h.movement() : nullptr;
+        if (h.main->activeTab() == TabMovement && movement)
+            run([&](DocumentContext& ctx) {
+                ExportList(ctx, ExportSpecs::Movement(), MovementExportRows(MovementAllRows(ctx.db, movement->model()->query())));
+            });
+    });
+    // "Акт списания" of the movement tab: the quarter chosen in the period window.
+    h.main->setHandler(Command::WriteOffAct, [h, run] {
+        if (h.main->activeTab() != TabMovement)
+            return;
+        run([&](DocumentContext& ctx) {
+            const QDate today = ctx.clock.today();
+            const auto period = ctx.ui.choosePeriod(today.year(), (today.month() - 1) / 3);
+            if (period)
+                PrintWriteOffAct(ctx, period->year, period->quarter + 1, QString());
+        });
     });
     if (h.cashBook)
         h.cashBook->runDocument = run;

@@ -6,6 +6,7 @@
 class Clock;
 class Interaction;
 class CashBookTab;
+class MovementTab;
 class NotesTab;
 class PayrollTab;
 class Settings;
@@ -26,5 +27,6 @@ struct ReportCommandHooks {
     CashBookTab* cashBook = nullptr;
     std::function<Tklients*()> clients;   // after login
     std::function<const Clock*()> clock;  // the server's, after login
+    std::function<MovementTab*()> movement; // "Движение по складу", after login
 };
 void InstallReportCommands(const ReportCommandHooks& hooks);

@@ -393,7 +393,11 @@ void WarehouseTab::showContextMenu(const QPoint& pos)
                 openWaybill(loaded_.id);
         })
         ->setEnabled(bool(openWaybill));
-    menu.addAction(StockText::MenuFindInSold)->setEnabled(false);
+    menu.addAction(StockText::MenuFindInSold, this, [this] {
+            if (findInSold && loaded_.id != 0)
+                findInSold(loaded_.id);
+        })
+        ->setEnabled(bool(findInSold));
     menu.addAction(StockText::MenuOpenBasket, this, [this] {
             if (openReservingBasket && loaded_.id != 0)
                 openReservingBasket(loaded_.id);

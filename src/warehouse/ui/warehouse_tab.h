@@ -51,6 +51,8 @@ public:
     std::function<bool(int goodsId, const Amount& quantity)> addToBasket;
     // "В корзину (F5)" with "Всё": every row of the search result.
     std::function<void(const QList<TSkladTable>& rows)> addAllToBasket;
+    // "Найти в проданном": the goods' sale records on the movement tab.
+    std::function<void(int goodsId)> findInSold;
     // "Открыть счёт/корзину": the baskets reserving the goods.
     std::function<void(int goodsId)> openReservingBasket;
 
