@@ -53,6 +53,7 @@
 
 #include "db/consistency_texts.h"
 #include "warehouse/consistency_command.h"
+#include "warehouse/ui/consistency_list.h"
 #include "warehouse/ui/movement_tab.h"
 
 #include <QApplication>
@@ -91,20 +92,6 @@ void WriteShellOptions(const ShellOptions& o, Settings& s)
         s.setInt(SettingKey::WindowHeight, o.windowSize.height());
     }
     s.setBool(SettingKey::Maximised, o.maximised);
-}
-
-// The findings of "Проверить ошибки" in the pick list, mode "err", its header the count.
-void ShowConsistencyFindings(TFSpis& list, const QList<ConsistencyFinding>& findings, const QString& header)
-{
-    list.clear();
-    list.setColumns({QStringLiteral("id"), QStringLiteral("Наименование"), QStringLiteral("Пояснение")});
-    for (const ConsistencyFinding& f : findings)
-        list.addRow({QString::number(f.id), f.name, f.explanation});
-    list.setMode(QStringLiteral("err"));
-    list.setWindowTitle(header);
-    list.fitColumns();
-    list.show();
-    list.raise();
 }
 
 // Windows that work on the session's connection: made at log-in, gone at its end.

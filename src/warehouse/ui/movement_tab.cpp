@@ -168,6 +168,12 @@ MovementTab::MovementTab(Database& db, Session& session, const Clock& serverCloc
         header->setSortIndicator(column, descending ? Qt::DescendingOrder : Qt::AscendingOrder);
         model_->sort(column, descending ? Qt::DescendingOrder : Qt::AscendingOrder);
     });
+    header->setSectionResizeMode(MovementColumnGoods, QHeaderView::Stretch);
+    const int digit = fontMetrics().horizontalAdvance(u'0');
+    for (const auto& [column, width] : {std::pair{MovementColumnId, 8}, {MovementColumnCode, 8}, {MovementColumnWaybill, 10},
+                                        {MovementColumnQuantity, 8}, {MovementColumnKind, 17}, {MovementColumnDate, 12},
+                                        {MovementColumnValue, 11}, {MovementColumnSeller, 20}})
+        header->resizeSection(column, digit * width);
     form_->list->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
     form_->list->verticalHeader()->hide();
 
