@@ -59,6 +59,8 @@ QString HelpPageOfTab(int tab)
         return QStringLiteral("retail_register.html");
     case TabWarehouse:
         return QStringLiteral("warehouse_tab.html");
+    case TabMovement:
+        return QStringLiteral("movement.html");
     case TabBasket:
         return QStringLiteral("basket_tab.html");
     case TabNotes:
