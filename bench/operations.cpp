@@ -20,6 +20,7 @@
 #include "shell/login.h"
 #include "version.h"
 #include "warehouse_operations.h"
+#include "movement_operations.h"
 #include "payroll_operations.h"
 #include "waybill_operations.h"
 #include "waybill_entry_operations.h"
@@ -369,6 +370,8 @@ std::vector<BenchOperation> BenchOperations()
         };
         ops.push_back(op);
     }
+    for (BenchOperation& op : MovementRepairOperations())
+        ops.push_back(std::move(op));
 
     {
         // The balance of the buyer with the most invoices: the heaviest counterparty.
@@ -447,7 +450,7 @@ std::vector<BenchOperation> BenchOperations()
 
     // The lists of the later subsystems; each gets its operation when its code exists.
     AddWarehouseOperations(ops);
-    ops.push_back(Missing(QStringLiteral("movement_year"), QStringLiteral("Движение по складу за год")));
+    AddMovementOperations(ops);
     ops.push_back(WaybillYearOperation());
     ops.push_back(WaybillDeleteOperation());
     ops.push_back(WaybillEntryOpenOperation());

@@ -114,16 +114,23 @@ MovementConditions MovementWhere(const MovementFilter& f)
     return c;
 }
 
-QList<MovementRow> MovementSearchPage(Database& db, const MovementQuery& query, int offset, int limit)
+QString MovementPageSql(const MovementQuery& query, QVariantList& params, int offset, int limit)
 {
     MovementConditions c = MovementWhere(query.filter);
-    const QString sql = QStringLiteral("SELECT prodal.id, ttn.id, prodal.id_korzsp, ttnsp.ttn, COALESCE(sklad.naim, ttn.naim), prodal.kol, "
-                                       "prodal.typeprod, prodal.dateprod, ttn.cena, users.name")
-                        + From + WarehouseJoin + QStringLiteral(" LEFT JOIN users ON users.id=prodal.id_users WHERE ") + c.where
-                        + orderBy(query) + QStringLiteral(" LIMIT ? OFFSET ?");
-    c.params << limit << offset;
+    params = c.params;
+    params << limit << offset;
+    return QStringLiteral("SELECT prodal.id, ttn.id, prodal.id_korzsp, ttnsp.ttn, COALESCE(sklad.naim, ttn.naim), prodal.kol, "
+                          "prodal.typeprod, prodal.dateprod, ttn.cena, users.name")
+           + From + WarehouseJoin + QStringLiteral(" LEFT JOIN users ON users.id=prodal.id_users WHERE ") + c.where + orderBy(query)
+           + QStringLiteral(" LIMIT ? OFFSET ?");
+}
+
+QList<MovementRow> MovementSearchPage(Database& db, const MovementQuery& query, int offset, int limit)
+{
+    QVariantList params;
+    const QString sql = MovementPageSql(query, params, offset, limit);
     QList<MovementRow> rows;
-    QSqlQuery q = db.exec(sql, c.params);
+    QSqlQuery q = db.exec(sql, params);
     while (q.next()) {
         MovementRow r;
         r.id = q.value(0).toLongLong();
@@ -195,13 +202,20 @@ QStringList MovementTotals::status() const
     return {MovementText::Records(records), MovementText::UnitsSold(units.toText())};
 }
 
-MovementTotals MovementSearchTotals(Database& db, const MovementFilter& filter)
+QString MovementTotalsSql(const MovementFilter& filter, QVariantList& params)
 {
     const MovementConditions c = MovementWhere(filter);
-    const QString sql = QStringLiteral("SELECT prodal.kol, prodal.typeprod, ttn.nds, ttn.stoim, ttn.cena") + From
-                        + (c.needsWarehouse ? WarehouseJoin : QString()) + QStringLiteral(" WHERE ") + c.where;
+    params = c.params;
+    return QStringLiteral("SELECT prodal.kol, prodal.typeprod, ttn.nds, ttn.stoim, ttn.cena") + From
+           + (c.needsWarehouse ? WarehouseJoin : QString()) + QStringLiteral(" WHERE ") + c.where;
+}
+
+MovementTotals MovementSearchTotals(Database& db, const MovementFilter& filter)
+{
+    QVariantList params;
+    const QString sql = MovementTotalsSql(filter, params);
     MovementTotals t;
-    QSqlQuery q = db.exec(sql, c.params);
+    QSqlQuery q = db.exec(sql, params);
     while (q.next())
         t.add({AmountValue(q, 0), q.value(1).toInt(), AmountValue(q, 2), AmountValue(q, 3), AmountValue(q, 4)});
     return t;

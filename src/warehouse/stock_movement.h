@@ -75,6 +75,11 @@ struct MovementConditions {
 };
 MovementConditions MovementWhere(const MovementFilter& filter);
 
+// The statements behind the list and its totals, with their values (the benchmarks
+// compare them with the client).
+QString MovementPageSql(const MovementQuery& query, QVariantList& params, int offset, int limit);
+QString MovementTotalsSql(const MovementFilter& filter, QVariantList& params);
+
 // One page of the list, `limit` rows from row `offset`. Throws DbError.
 QList<MovementRow> MovementSearchPage(Database& db, const MovementQuery& query, int offset, int limit);
 
