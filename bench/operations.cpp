@@ -1,6 +1,7 @@
 #include "operations.h"
 
 #include "basket_operations.h"
+#include "sale_operations.h"
 
 #include "document_operations.h"
 
@@ -452,6 +453,7 @@ std::vector<BenchOperation> BenchOperations()
     ops.push_back(WaybillEntryPasteOperation());
     ops.push_back(BasketYearOperation());
     ops.push_back(BasketOpenOperation());
+    AddSaleOperations(ops);
     ops.push_back(Missing(QStringLiteral("statements_year"), QStringLiteral("Платёжки за год")));
     for (BenchOperation& op : DocumentOperations())
         ops.push_back(std::move(op));

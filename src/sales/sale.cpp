@@ -395,6 +395,11 @@ bool SellBasket(BasketContext& c, BasketDraft& d, int kind, const ActiveDiscount
 
 QList<UnsoldLine> SellInvoiceOnPayment(Database& db, int basketId, const QDate& payDate)
 {
+    if (!db.inTransaction()) {
+        QList<UnsoldLine> unsold;
+        RunInTransaction(db, Isolation::ReadCommitted, [&] { unsold = SellInvoiceOnPayment(db, basketId, payDate); });
+        return unsold;
+    }
     const StoredHeader h = LockBasket(db, basketId);
     if (!h.found || h.status == BasketClosed)
         return {};

@@ -70,8 +70,9 @@ bool SellBasket(BasketContext& c, BasketDraft& d, int kind, const ActiveDiscount
 // Invoice fully paid: sells the stored lines of basket `basketId` as kind 1 on `payDate`
 // (or the waybill date when that is later), each up to its remaining quantity, by the
 // basket's owner, and closes the basket (status 3) whatever the lines gave. Joins the
-// caller's transaction (it must be open, READ COMMITTED). Returns the lines it could not
-// sell; a closed basket is left alone. Throws DbError.
+// caller's transaction (open it with Isolation::ReadCommitted, so that the stock read after
+// the locks sees other workstations' commits); without one it runs its own. Returns the
+// lines it could not sell; a closed or missing basket is left alone. Throws DbError.
 QList<UnsoldLine> SellInvoiceOnPayment(Database& db, int basketId, const QDate& payDate);
 
 // How a direct write-off (kind 5) is booked.
