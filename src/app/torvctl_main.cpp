@@ -2,6 +2,7 @@
 #include "core/program_folder.h"
 #include "db/backup.h"
 #include "app/ctl_backup.h"
+#include "app/ctl_cash_book.h"
 #include "app/ctl_db.h"
 #include "app/ctl_documents.h"
 #include "app/ctl_payroll.h"
@@ -27,7 +28,9 @@ const char* const kUsage =
     "  check-templates                           проверить шаблоны документов в shab/\n"
     "  document ВИД АРГУМЕНТЫ [--out ФАЙЛ]       документ Word по сохранённым данным\n"
     "  import-statements [--kind N] [ФАЙЛ...]    загрузить выписки Клиент-Банка (без файлов: из папки выгрузок)\n"
-    "  pu3 --year ГГГГ --quarter К --out ФАЙЛ   пачка ФСЗН (ПУ-3) за квартал\n";
+    "  pu3 --year ГГГГ --quarter К --out ФАЙЛ   пачка ФСЗН (ПУ-3) за квартал\n"
+    "  cash-book export С ПО [--out ФАЙЛ] | check | rko ГОД\n"
+    "                                            книга кассира: таблица за период, проверка, список РКО\n";
 
 BackupSettings BackupSettingsOf(const QString& programFolder)
 {
@@ -83,6 +86,8 @@ int main(int argc, char** argv)
         return CtlDocument(args, folder, out, err);
     if (command == QLatin1String("import-statements"))
         return CtlImportStatements(args, folder, out, err);
+    if (command == QLatin1String("cash-book"))
+        return CtlCashBook(args, folder, out, err);
     if (command == QLatin1String("pu3"))
         return CtlPu3(args, folder, out, err);
     err << "Неизвестная команда: " << command << "\n" << QString::fromUtf8(kUsage);
