@@ -252,8 +252,7 @@ TEST_F(BasketSaleTest, EditsOfASavedBasketAreSavedThenSoldFromTheStoredLines)
     BasketDraft d = stored(basketWith(BasketFree, 2, {{g, "1"}}));
     d.rows[0].quantity = "3";
     d.dirty = true;
-    ui.answerQuestion(true);
-    ui.answerYesNo(false); // no reserve
+    ui.answerQuestion(true); // no reserve question on the way
     QList<UnsoldLine> unsold;
     BasketContext c = ctx(seller);
     ASSERT_TRUE(SellBasket(c, d, SaleCash, noCard, unsold)) << ui.log.join("\n").toStdString();
