@@ -99,8 +99,9 @@ int DirectSale(BasketContext& c, int goodsId, int kind, const QDate& date, const
                const WriteOffHooks& writeOff = {});
 
 // CancelBasketSale inside the caller's transaction: the basket's payment links and sale
-// records go, its status becomes 0, its sold serials 0 again, the stock status of its goods
-// is recomputed. `dateoplati` and the card purchase stay. Nothing for id 0. Throws DbError.
+// records go, its status becomes 0, its sold serials 0 again, and its goods that were sold
+// out and have something left again are "В наличии" (no other goods are looked at).
+// `dateoplati` and the card purchase stay. Nothing for id 0. Throws DbError.
 void CancelBasketSale(Database& db, int basketId);
 // "Отменить оплату" of the register: the closed-period rule on the stored date, the owner
 // rule, then CancelBasketSale in one transaction. True when cancelled.
