@@ -2,6 +2,7 @@
 
 #include "basket_operations.h"
 #include "cash_book_operations.h"
+#include "sale_operations.h"
 
 #include "document_operations.h"
 
@@ -456,6 +457,7 @@ std::vector<BenchOperation> BenchOperations()
     ops.push_back(WaybillEntryPasteOperation());
     ops.push_back(BasketYearOperation());
     ops.push_back(BasketOpenOperation());
+    AddSaleOperations(ops);
     ops.push_back(Missing(QStringLiteral("statements_year"), QStringLiteral("Платёжки за год")));
     for (BenchOperation& op : DocumentOperations())
         ops.push_back(std::move(op));
