@@ -316,6 +316,11 @@ const QList<UpgradeStep>& UpgradeSteps()
         {398,
          {S("ALTER TABLE korzsp ADD INDEX `ix_date` (`date`);"),
           S("ALTER TABLE korzsp ADD INDEX `ix_id_klients` (`id_klients`);")}},
+        // Statement lines: a client's lines of a direction by date (payments, the register's
+        // client filter), a direction's lines by date (the register's year, the runs).
+        {399,
+         {S("ALTER TABLE vipiski ADD INDEX `ix_client_type` (`id_klients`,`type`,`status`,`date`);"),
+          S("ALTER TABLE vipiski ADD INDEX `ix_type_date` (`type`,`date`);")}},
     };
     return steps;
 }
