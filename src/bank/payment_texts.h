@@ -39,9 +39,13 @@ inline const QString PaidFully = QStringLiteral("Оплачено ПОЛНОСТ
 inline const QString PaidPartly = QStringLiteral("Оплачено частично");
 inline const QString OrderPaidFully = QStringLiteral("Оплачен ПОЛНОСТЬЮ");
 inline const QString OrderPaidPartly = QStringLiteral("Оплачен частично");
-inline QString UnsoldAfterRun(int lines)
+inline QString UnsoldLineText(int basket, int goodsId, const QString& error)
 {
-    return QStringLiteral("Оплаченные счета закрыты, но не продано строк: %1 (список ошибок ниже).").arg(lines);
+    return QStringLiteral("Счёт №%1, товар %2: %3").arg(basket).arg(goodsId).arg(error);
+}
+inline QString UnsoldAfterRun(const QStringList& lines)
+{
+    return QStringLiteral("Оплаченные счета закрыты, но не все их строки проданы:\n") + lines.join(QStringLiteral("\n"));
 }
 
 // The register.
