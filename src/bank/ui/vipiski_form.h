@@ -83,6 +83,7 @@ public:
     void save();
     void add();
     void showHelp();
+    void showContextMenu(const QPoint& pos);
 
 private:
     RegisterContext ctx();
@@ -90,7 +91,6 @@ private:
     void clearGroup();
     void refreshRow(int id);
     void choose();
-    void showContextMenu(const QPoint& pos);
     bool eventFilter(QObject* watched, QEvent* event) override;
 
     Database& db_;
