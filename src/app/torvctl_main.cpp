@@ -1,6 +1,7 @@
 #include "bank/ctl_import.h"
 #include "core/program_folder.h"
 #include "db/backup.h"
+#include "app/ctl_autopay.h"
 #include "app/ctl_backup.h"
 #include "app/ctl_db.h"
 #include "app/ctl_documents.h"
@@ -27,7 +28,9 @@ const char* const kUsage =
     "  check-templates                           проверить шаблоны документов в shab/\n"
     "  document ВИД АРГУМЕНТЫ [--out ФАЙЛ]       документ Word по сохранённым данным\n"
     "  import-statements [--kind N] [ФАЙЛ...]    загрузить выписки Клиент-Банка (без файлов: из папки выгрузок)\n"
-    "  pu3 --year ГГГГ --quarter К --out ФАЙЛ   пачка ФСЗН (ПУ-3) за квартал\n";
+    "  pu3 --year ГГГГ --quarter К --out ФАЙЛ   пачка ФСЗН (ПУ-3) за квартал\n"
+    "  autopay waybills|invoices|orders|expenses [--year ГГГГ]\n"
+    "                                            АвтоОплата документов платёжками из выписок\n";
 
 BackupSettings BackupSettingsOf(const QString& programFolder)
 {
@@ -83,6 +86,8 @@ int main(int argc, char** argv)
         return CtlDocument(args, folder, out, err);
     if (command == QLatin1String("import-statements"))
         return CtlImportStatements(args, folder, out, err);
+    if (command == QLatin1String("autopay"))
+        return CtlAutoPay(args, folder, out, err);
     if (command == QLatin1String("pu3"))
         return CtlPu3(args, folder, out, err);
     err << "Неизвестная команда: " << command << "\n" << QString::fromUtf8(kUsage);
