@@ -284,6 +284,8 @@ TEST_F(SchemaTest, TablesAreInnoDbUtf8mb4WithTheirKeysAndIndexes)
         "ttn.barcode", "ttnsp.date",
         // The basket register by year and by client.
         "korzsp.date", "korzsp.id_klients",
+        // Statement lines of a client and direction by date; of a direction by date.
+        "vipiski.id_klients", "vipiski.type", "vipiski.status", "vipiski.date", "vipiski.type", "vipiski.date",
     };
     expectedIndexes.sort();
     indexes.sort(); // the server's collation puts "ttnsp" before "ttn_pay"
