@@ -1,6 +1,7 @@
 #include "operations.h"
 
 #include "basket_operations.h"
+#include "cash_book_operations.h"
 
 #include "document_operations.h"
 #include "payment_operations.h"
@@ -440,6 +441,9 @@ std::vector<BenchOperation> BenchOperations()
         };
         ops.push_back(save);
         ops.push_back(Pu3Operation());
+        ops.push_back(CashDayLoadOperation());
+        ops.push_back(CashDaySaveOperation());
+        ops.push_back(CashExportYearOperation());
     }
 
     // The lists of the later subsystems; each gets its operation when its code exists.

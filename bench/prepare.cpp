@@ -1,5 +1,6 @@
 #include "bench_files.h"
 #include "commands.h"
+#include "generator/bench_account.h"
 #include "silent_interaction.h"
 
 #include "db/connection.h"
@@ -26,23 +27,39 @@ QString Marker(const GeneratorScale& scale)
     return scale.name + QStringLiteral("/g") + QString::number(GeneratorVersion);
 }
 
+// The stored connection; when the server rejects its password (another data folder has
+// since set the shared account's password), the root account sets it back.
+std::unique_ptr<Database> OpenStored(const DbSettings& settings, const QString& rootPassword)
+{
+    try {
+        return Database::open(settings);
+    } catch (const DbError& e) {
+        if (!IsAccessDenied(e))
+            throw;
+        auto root = Database::open({settings.server, QStringLiteral("mysql"), QStringLiteral("root"), rootPassword});
+        if (!RestoreBenchAccountPassword(*root, settings))
+            throw;
+        err() << "Пароль учётной записи " << settings.user << " восстановлен." << Qt::endl;
+        return Database::open(settings);
+    }
+}
+
 // The stored database when it was made by this generator at this scale; brought up to the
 // program's schema when an interrupted run left it behind.
-bool Reusable(const QString& folder, const QString& databaseName, const QString& marker)
+bool Reusable(const QString& folder, const QString& databaseName, const QString& marker, const QString& rootPassword)
 {
     DbSettings settings;
     if (!BenchFiles::ReadConnection(folder, settings) || settings.database != databaseName)
         return false;
     try {
-        auto db = Database::open(settings);
+        auto db = OpenStored(settings, rootPassword);
         if (db->scalar(QStringLiteral("SELECT value FROM settings WHERE param='bench_data'")).toString() != marker)
             return false;
-        if (StoredSchemaVersion(*db) != TORV_BUILD) {
-            SilentInteraction ui;
-            if (UpgradeSchema(*db, TORV_BUILD, BenchFiles::ProgramFolder(folder), ui).outcome != UpgradeOutcome::Upgraded)
-                return false;
-        }
-        return true;
+        // The database keeps the last upgrade step applied, not a build number: only
+        // missing steps run, and a database already at this build's level is used as it is.
+        SilentInteraction ui;
+        const UpgradeOutcome outcome = UpgradeSchema(*db, TORV_BUILD, BenchFiles::ProgramFolder(folder), ui).outcome;
+        return outcome == UpgradeOutcome::Current || outcome == UpgradeOutcome::Upgraded;
     } catch (const DbError&) {
         return false;
     }
@@ -78,16 +95,22 @@ int PrepareCommand(const QString& folder, const QString& server, const QString& 
     QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     const QString databaseName = QStringLiteral("torv_bench_") + scale->name;
     const QString marker = Marker(*scale);
-    if (Reusable(folder, databaseName, marker)) {
+    const QString rootPassword = qEnvironmentVariable("TORV_BENCH_ROOT_PASSWORD");
+    if (Reusable(folder, databaseName, marker, rootPassword)) {
         err() << "База " << databaseName << " уже сгенерирована (" << marker << "), используется она." << Qt::endl;
         return 0;
     }
 
-    const QString rootPassword = qEnvironmentVariable("TORV_BENCH_ROOT_PASSWORD");
+    const QString account = QStringLiteral("TorvBench");
+    std::optional<QString> accountPassword;
     SilentInteraction ui;
     try {
         auto root = Database::open({server, QStringLiteral("mysql"), QStringLiteral("root"), rootPassword});
         root->exec(QStringLiteral("DROP DATABASE IF EXISTS ") + QuoteIdentifier(databaseName));
+        // An account left by an earlier preparation is used again, with a password that works.
+        DbSettings stored;
+        BenchFiles::ReadConnection(folder, stored);
+        accountPassword = BenchAccountPassword(*root, server, account, stored.user == account ? stored.password : QString());
     } catch (const DbError& e) {
         err() << "Нет доступа к серверу как root: " << e.text() << Qt::endl;
         return 1;
@@ -96,7 +119,8 @@ int PrepareCommand(const QString& folder, const QString& server, const QString& 
     request.server = server;
     request.database = databaseName;
     request.rootPassword = rootPassword;
-    request.account = QStringLiteral("TorvBench");
+    request.account = account;
+    request.accountPassword = accountPassword;
     request.programBuild = TORV_BUILD;
     request.programFolder = BenchFiles::ProgramFolder(folder);
     ui.showInformation = false;

@@ -8,6 +8,7 @@ TORV_PACKAGES=(
   libsodium-dev libzip-dev libpugixml-dev libxlsxwriter-dev libgtest-dev
   mariadb-server mariadb-client
   libxml2-utils arj dbus
+  fonts-liberation
 )
 
 as_root() {

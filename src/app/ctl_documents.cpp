@@ -12,6 +12,13 @@
 #include "documents/template_contracts.h"
 #include "shell/settings.h"
 #include "update/template_set.h"
+#include "sales/price_tags.h"
+#include "warehouse/retail_register.h"
+#include "warehouse/warehouse_search.h"
+#include "warehouse/waybill_entry.h"
+#include "warehouse/waybill_lines_model.h"
+
+#include <limits>
 
 #include <QFile>
 #include <QFileInfo>
@@ -28,7 +35,10 @@ const char* const DocumentUsage =
     "  platved  ГОД МЕСЯЦ\n"
     "  kartochka1  СОТРУДНИК ГОД\n"
     "  OsnovnSredstva  ТОВАР   (карточка основного средства)\n"
-    "  aktsverki  КЛИЕНТ С ПО --short   (даты ДД.ММ.ГГГГ или ГГГГ-ММ-ДД; таблица .xlsx)\n";
+    "  aktsverki  КЛИЕНТ С ПО --short   (даты ДД.ММ.ГГГГ или ГГГГ-ММ-ДД; таблица .xlsx)\n"
+    "  cena  ТОВАР...   (ценники товаров, по остатку; настройки страницы «Ценники»)\n"
+    "  cena --basket КОРЗИНА   (ценники сохранённой корзины)\n"
+    "  RRC  ТТН   (реестр розничных цен накладной по её id)\n";
 
 QDate CtlDate(const QString& text)
 {
@@ -108,6 +118,7 @@ int CtlDocument(const QStringList& argsIn, const QString& programFolder, QTextSt
     }
     const bool byOrder = args.removeAll(QStringLiteral("--order")) > 0;
     const bool shortAct = args.removeAll(QStringLiteral("--short")) > 0;
+    const bool byBasket = args.removeAll(QStringLiteral("--basket")) > 0;
     QDate actFrom, actTo;
     if (!args.isEmpty() && args.first() == QStringLiteral("aktsverki")) {
         // The short act only: the detailed one is a Word document of its own.
@@ -190,6 +201,39 @@ int CtlDocument(const QStringList& argsIn, const QString& programFolder, QTextSt
             file = PrintAccountCard(ctx, numbers[0], numbers[1]);
         else if (kind == QStringLiteral("OsnovnSredstva") && need(1))
             file = PrintAssetCard(ctx, numbers[0]);
+        else if (kind == QStringLiteral("cena") && byBasket && need(1)) {
+            const auto basket = ReadStoredBasket(*db, numbers[0], settings.rate(SettingKey::VatRate));
+            if (!basket) {
+                err << "Нет корзины " << numbers[0] << "\n";
+                return 1;
+            }
+            file = PriceTagsFromBasket(ctx, basket->id, basket->rows, basket->layout, PriceTagOptionsFrom(settings, programFolder));
+        } else if (kind == QStringLiteral("cena") && !byBasket && !numbers.isEmpty()) {
+            WarehouseFilter filter;
+            filter.byIds = true;
+            filter.ids = numbers;
+            const QList<TSkladTable> found = WarehousePage(*db, filter, 0, std::numeric_limits<int>::max());
+            if (found.isEmpty()) {
+                err << "Нет таких товаров на складе\n";
+                return 1;
+            }
+            file = PriceTagsFromList(ctx, PriceTagRowsFromWarehouse(found), PriceTagOptionsFrom(settings, programFolder));
+        } else if (kind == QStringLiteral("RRC") && need(1)) {
+            const std::optional<OpenedWaybill> w = ReadWaybillEntry(*db, numbers[0]);
+            if (!w) {
+                err << "Нет накладной " << numbers[0] << "\n";
+                return 1;
+            }
+            WaybillLinesModel lines;
+            PricingDefaults defaults;
+            defaults.vat = settings.rate(SettingKey::VatRate);
+            defaults.markup = MarkupPercent::fromAmount(settings.rate(SettingKey::RetailMarkup));
+            defaults.noVat = settings.boolValue(SettingKey::NoVat);
+            lines.setDefaults(defaults);
+            lines.load(w->lines);
+            const QList<QStringList> rows = FillRetailPriceRegister(lines.rowsCells(), w->header.number, defaults.noVat);
+            file = PrintPriceRegister(ctx, w->header.number, w->header.date, RetailRegisterLines(rows));
+        }
         else {
             err << DocumentUsage;
             return 2;

@@ -3,6 +3,7 @@
 #include "db/backup.h"
 #include "app/ctl_autopay.h"
 #include "app/ctl_backup.h"
+#include "app/ctl_cash_book.h"
 #include "app/ctl_db.h"
 #include "app/ctl_documents.h"
 #include "app/ctl_payroll.h"
@@ -29,6 +30,8 @@ const char* const kUsage =
     "  document ВИД АРГУМЕНТЫ [--out ФАЙЛ]       документ Word по сохранённым данным\n"
     "  import-statements [--kind N] [ФАЙЛ...]    загрузить выписки Клиент-Банка (без файлов: из папки выгрузок)\n"
     "  pu3 --year ГГГГ --quarter К --out ФАЙЛ   пачка ФСЗН (ПУ-3) за квартал\n"
+    "  cash-book export С ПО [--out ФАЙЛ] | check | rko ГОД\n"
+    "                                            книга кассира: таблица за период, проверка, список РКО\n"
     "  autopay waybills|invoices|orders|expenses [--year ГГГГ]\n"
     "                                            АвтоОплата документов платёжками из выписок\n";
 
@@ -88,6 +91,8 @@ int main(int argc, char** argv)
         return CtlImportStatements(args, folder, out, err);
     if (command == QLatin1String("autopay"))
         return CtlAutoPay(args, folder, out, err);
+    if (command == QLatin1String("cash-book"))
+        return CtlCashBook(args, folder, out, err);
     if (command == QLatin1String("pu3"))
         return CtlPu3(args, folder, out, err);
     err << "Неизвестная команда: " << command << "\n" << QString::fromUtf8(kUsage);

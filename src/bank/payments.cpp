@@ -235,10 +235,10 @@ bool PurposeNamesOrder(const QString& purpose, int clientId, int orderId)
     return false;
 }
 
-int MatchOrderLine(const QList<OrderLine>& lines, int clientId, int orderId, const Amount& orderAmount)
+int MatchOrderLine(const QList<OrderPaymentLine>& lines, int clientId, int orderId, const Amount& orderAmount)
 {
     for (int i = 0; i < lines.size(); ++i) {
-        const OrderLine& l = lines.at(i);
+        const OrderPaymentLine& l = lines.at(i);
         if (l.remainder <= Amount())
             continue;
         if (l.clientId == clientId && l.remainder >= orderAmount)
@@ -253,9 +253,9 @@ namespace {
 
 const QString kOrderLineCondition = QStringLiteral("vipiski.type=2 AND vipiski.status=1 AND vipiski.date>=?");
 
-QList<OrderLine> ReadOrderLines(Database& db, const QDate& since)
+QList<OrderPaymentLine> ReadOrderLines(Database& db, const QDate& since)
 {
-    QList<OrderLine> lines;
+    QList<OrderPaymentLine> lines;
     QSqlQuery q = db.exec(QStringLiteral("SELECT vipiski.id, vipiski.id_klients, ") + StatementRemainderColumn()
                               + QStringLiteral(", vipiski.komment, vipiski.date, vipiski.nomer FROM vipiski")
                               + StatementRemainderJoin(kOrderLineCondition) + QStringLiteral(" WHERE ")
@@ -273,11 +273,11 @@ TVipiski FindOrderPayment(Database& db, const Clock& serverClock, int clientId, 
 {
     TVipiski found;
     const Amount amount = AmountValue(db.scalar(QStringLiteral("SELECT stoim FROM zakazi WHERE id=?"), {orderId}));
-    const QList<OrderLine> lines = ReadOrderLines(db, serverClock.today().addMonths(-12));
+    const QList<OrderPaymentLine> lines = ReadOrderLines(db, serverClock.today().addMonths(-12));
     const int i = MatchOrderLine(lines, clientId, orderId, amount);
     if (i < 0)
         return found;
-    const OrderLine& l = lines.at(i);
+    const OrderPaymentLine& l = lines.at(i);
     found.id = l.id;
     found.nom = l.number;
     found.Mdate = l.date;
@@ -763,7 +763,7 @@ AutoPayResult AutoPayOrders(PaymentContext c)
             if (docs.isEmpty())
                 return;
 
-            QList<OrderLine> lines = ReadOrderLines(c.db, since);
+            QList<OrderPaymentLine> lines = ReadOrderLines(c.db, since);
             // Each purpose is read once: the lines that name a pair, and every client's lines.
             QHash<QString, QList<int>> named;
             QHash<int, QList<int>> ofClient;
@@ -794,7 +794,7 @@ AutoPayResult AutoPayOrders(PaymentContext c)
                 // client's own with enough left for the whole order.
                 int best = -1;
                 for (int i : named.value(QStringLiteral("%1-%2").arg(client).arg(d.id))) {
-                    const OrderLine& l = lines.at(i);
+                    const OrderPaymentLine& l = lines.at(i);
                     if (l.remainder > Amount() && (l.clientId == client || l.clientId == 0)) {
                         best = i;
                         break;
@@ -810,7 +810,7 @@ AutoPayResult AutoPayOrders(PaymentContext c)
                 }
                 if (best < 0)
                     continue;
-                OrderLine& l = lines[best];
+                OrderPaymentLine& l = lines[best];
                 const Amount rest = d.amount - d.paid;
                 const Amount link = std::min(l.remainder, rest);
                 writer.add(PaidDocument::Order, d.id, l.id, link);

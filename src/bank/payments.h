@@ -92,7 +92,7 @@ QList<std::pair<qint64, qint64>> OrderPairsIn(const QString& purpose);
 // Whether the purpose names order `orderId` of client `clientId`.
 bool PurposeNamesOrder(const QString& purpose, int clientId, int orderId);
 
-struct OrderLine {
+struct OrderPaymentLine {
     int id = 0;
     int clientId = 0;
     Amount remainder;
@@ -104,7 +104,7 @@ struct OrderLine {
 // The first line (in the given order) with a remainder above 0 that either names the
 // order in its purpose (only a line of the order's client or of no client), or belongs
 // to the client with a remainder of at least `orderAmount`; -1 for none.
-int MatchOrderLine(const QList<OrderLine>& lines, int clientId, int orderId, const Amount& orderAmount);
+int MatchOrderLine(const QList<OrderPaymentLine>& lines, int clientId, int orderId, const Amount& orderAmount);
 
 // The statement line that pays order `orderId` of client `clientId` (incomes of status 1
 // of the last 12 months by the server's date); id 0 when none. Its `summ` is the remainder.

@@ -565,9 +565,20 @@ bool StatementContentFits(int kind, const QByteArray& bytes)
 int RecogniseStatementKind(const QByteArray& bytes)
 {
     // The exchange text and the key files first: their shape is unmistakable.
-    for (int kind : {6, 3, 1, 4, 2})
-        if (StatementContentFits(kind, bytes))
+    for (int kind : {6, 3, 1, 4, 2}) {
+        if (!StatementContentFits(kind, bytes))
+            continue;
+        if (kind != 3)
             return kind;
+        // Both key kinds read the same lines; the one whose УНП key the file uses is meant.
+        const QStringList lines = SplitLines(DecodeStatementFile(bytes, 3));
+        return AnyLine(lines, [](const QString& l) {
+                   const KeyLine k = SplitKeyLine(l);
+                   return k.isField && k.key.trimmed().compare(QLatin1String("unnkorr"), Qt::CaseInsensitive) == 0;
+               })
+            ? 3
+            : 5;
+    }
     return 0;
 }
 

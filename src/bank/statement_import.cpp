@@ -15,9 +15,9 @@
 
 namespace {
 
-// The row of `settings` every import locks (FOR UPDATE) while it stores a file, so two
+// The row of `torv_locks` every import locks (FOR UPDATE) while it stores a file, so two
 // workstations importing at once store each line once.
-const QString kLockParam = QStringLiteral("lockVipiski");
+const QString kLockName = QStringLiteral("vipiski");
 
 const Amount kMaxAmount = Amount::fromRaw(999999999900LL);
 
@@ -38,16 +38,19 @@ QString FolderPath(QString folder)
     return folder;
 }
 
+// Two workstations may make it at once: the second finds it there.
 void EnsureLockRow(Database& db)
 {
-    if (!db.scalar(QStringLiteral("SELECT id FROM settings WHERE param=? LIMIT 1"), {kLockParam}).isValid())
-        db.exec(QStringLiteral("INSERT INTO settings (param, value) VALUES (?, '0')"), {kLockParam});
+    db.exec(QStringLiteral("INSERT INTO torv_locks (name) VALUES (?) ON DUPLICATE KEY UPDATE name=name"), {kLockName});
 }
 
 struct Candidate {
     TVipiski record;
     int seq = 1;
     bool commission = false;
+    // An income's bank commission: made only when the income itself is new.
+    Amount fee;
+    int feeSeq = 0;
 };
 
 } // namespace
@@ -219,7 +222,7 @@ StatementFileReport ImportStatementFile(Database& db, const QString& path, const
             ++rep.older;
             continue;
         }
-        Candidate c{r, 0, false};
+        Candidate c{r, 0, false, {}, 0};
         c.record.kom = c.record.kom.left(255);
         c.seq = ++seen[KeyOf(r.Mdate, *r.nom, r.type_op, r.unp, r.summ, 0)];
         candidates.append(c);
@@ -227,6 +230,17 @@ StatementFileReport ImportStatementFile(Database& db, const QString& path, const
             first = r.Mdate;
         if (!last.isValid() || r.Mdate > last)
             last = r.Mdate;
+    }
+    // Commission lines are numbered after the file's own identical expenses, in the order of
+    // their incomes in the file, whichever of those incomes are stored already.
+    QHash<QString, int> commissionSeen = seen;
+    for (Candidate& c : candidates) {
+        const TVipiski& r = c.record;
+        if (r.type_op != 2)
+            continue;
+        c.fee = BankCommission(r.kom, kind, commissionWords);
+        if (!c.fee.isZero())
+            c.feeSeq = ++commissionSeen[KeyOf(r.Mdate, *r.nom, 1, r.unp, c.fee, 0)];
     }
 
     if (candidates.isEmpty())
@@ -242,8 +256,7 @@ StatementFileReport ImportStatementFile(Database& db, const QString& path, const
                 rep.stored = 0;
                 rep.duplicates = 0;
                 rep.commissions.clear();
-                locked = db.exec(QStringLiteral("SELECT id FROM settings WHERE param=? ORDER BY id LIMIT 1 FOR UPDATE"),
-                                 {kLockParam})
+                locked = db.exec(QStringLiteral("SELECT name FROM torv_locks WHERE name=? FOR UPDATE"), {kLockName})
                              .next();
                 if (!locked)
                     return;
@@ -256,7 +269,6 @@ StatementFileReport ImportStatementFile(Database& db, const QString& path, const
                                         q.value(3).toLongLong(), AmountValue(q, 4), q.value(5).toInt()));
 
                 QList<Candidate> fresh;
-                QHash<QString, int> commissionSeen = seen;
                 for (const Candidate& c : candidates) {
                     const TVipiski& r = c.record;
                     if (stored.contains(KeyOf(r.Mdate, *r.nom, r.type_op, r.unp, r.summ, c.seq))) {
@@ -264,18 +276,12 @@ StatementFileReport ImportStatementFile(Database& db, const QString& path, const
                         continue;
                     }
                     fresh.append(c);
-                    if (r.type_op != 2)
+                    if (c.fee.isZero() || stored.contains(KeyOf(r.Mdate, *r.nom, 1, r.unp, c.fee, c.feeSeq)))
                         continue;
-                    const Amount fee = BankCommission(r.kom, kind, commissionWords);
-                    if (fee.isZero())
-                        continue;
-                    Candidate f{r, 0, true};
+                    Candidate f{r, c.feeSeq, true, {}, 0};
                     f.record.type_op = 1;
-                    f.record.summ = fee;
+                    f.record.summ = c.fee;
                     f.record.kom = BankText::CommissionText;
-                    f.seq = ++commissionSeen[KeyOf(r.Mdate, *r.nom, 1, r.unp, fee, 0)];
-                    if (stored.contains(KeyOf(r.Mdate, *r.nom, 1, r.unp, fee, f.seq)))
-                        continue;
                     fresh.append(f);
                 }
                 if (fresh.isEmpty())

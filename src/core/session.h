@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/amount.h"
+
 #include <QDate>
 #include <QString>
 
@@ -31,8 +33,9 @@ struct Session {
     bool VeryImportantShown = false;
     int LastWarehouseId = 1;
     Database* DbConnection = nullptr;
-    // The cash book's opening balance for the session: negative until entered.
-    double CashOpeningBalance = -1;
+    // The cash book's initial accumulation typed this session (kept in memory only);
+    // zero means not entered.
+    Amount InitialAccumulation;
 
     bool loggedIn() const { return CurrentUserId != 0; }
 };

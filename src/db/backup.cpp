@@ -325,7 +325,7 @@ ReadStatus readZipDump(const QString& archivePath, const QString& password, QFil
     if (status != ReadStatus::Ok)
         return status;
     if ((st.valid & ZIP_STAT_SIZE) && total != st.size) {
-        *detail = QStringLiteral("размер %1 вместо %2").arg(total).arg(st.size);
+        *detail = BackupText::WrongSize(total, st.size);
         return ReadStatus::Damaged;
     }
     if (!tailIsComplete(tail))

@@ -108,5 +108,6 @@ inline QString LoadFailedPreviousKept(const QString& reason, const QString& safe
         .arg(reason, safety);
 }
 inline const QString SafetySuffix = QStringLiteral("-до-восстановления");
+inline QString WrongSize(qint64 size, qint64 expected) { return QStringLiteral("размер %1 вместо %2").arg(size).arg(expected); }
 
 } // namespace BackupText

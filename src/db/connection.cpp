@@ -1,5 +1,7 @@
 #include "db/connection.h"
 
+#include "db/texts.h"
+
 #include <QAtomicInteger>
 #include <QSqlDriver>
 #include <QSqlError>
@@ -83,7 +85,7 @@ std::unique_ptr<Database> Database::open(const DbSettings& settings, int connect
     d->name_ = QStringLiteral("torv-%1").arg(connectionCounter.fetchAndAddRelaxed(1));
     d->db_ = QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"), d->name_);
     if (!d->db_.isValid())
-        throw DbError(QStringLiteral("Драйвер MySQL (QMYSQL) не найден: установите пакет libqt6sql6-mysql."));
+        throw DbError(DbText::NoDriver);
     QString host;
     int port = 0;
     SplitServer(settings.server, host, port);
@@ -149,7 +151,7 @@ qint64 Database::insert(const QString& sql, const QVariantList& params)
     QSqlQuery q = run(sql, params);
     const QVariant id = q.lastInsertId();
     if (!id.isValid())
-        throw DbError(QStringLiteral("Сервер не вернул номер новой записи."), sql);
+        throw DbError(DbText::NoNewId, sql);
     return id.toLongLong();
 }
 
@@ -269,7 +271,7 @@ std::unique_ptr<Database> ConnectDatabase(const DbSettings& settings, QString* e
         auto db = Database::open(settings);
         if (!db->scalar(QStringLiteral("SELECT 1 FROM users LIMIT 1")).isValid()) {
             if (error)
-                *error = QStringLiteral("В базе нет ни одного пользователя.");
+                *error = DbText::NoUsers;
             return nullptr;
         }
         return db;

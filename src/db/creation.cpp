@@ -16,7 +16,7 @@
 
 namespace {
 
-const QString kCreateOperation = QStringLiteral("Создание базы");
+const QString kCreateOperation = DbText::LogCreate;
 
 bool MatchesIdentifier(const QString& name, int maxLength)
 {
@@ -197,7 +197,7 @@ bool DropDatabase(Database& db, const QString& databaseName, const Session& sess
     try {
         db.exec(QStringLiteral("DROP DATABASE %1").arg(QuoteIdentifier(name)));
     } catch (const DbError& e) {
-        AppendLog(session.ProgramFolder, session.CurrentUserName, QStringLiteral("Удаление базы"), e.text());
+        AppendLog(session.ProgramFolder, session.CurrentUserName, DbText::LogDrop, e.text());
         ui.error(DbText::CaptionError, e.text());
         return false;
     }

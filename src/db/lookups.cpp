@@ -1,6 +1,7 @@
 #include "db/lookups.h"
 
 #include "db/connection.h"
+#include "db/texts.h"
 
 #include <QRegularExpression>
 #include <QSqlQuery>
@@ -22,7 +23,7 @@ qint64 MaxId(Database& db, const QString& table)
 {
     static const QRegularExpression identifier(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
     if (!identifier.match(table).hasMatch())
-        throw DbError(QStringLiteral("Недопустимое имя таблицы: %1").arg(table));
+        throw DbError(DbText::BadTableName(table));
     const QVariant v = db.scalar(QStringLiteral("SELECT MAX(id) AS id FROM `%1`").arg(table));
     return v.isNull() ? 0 : v.toLongLong();
 }

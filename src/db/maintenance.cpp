@@ -86,7 +86,7 @@ DenominateOutcome Denominate(Database& db, const Session& session, Interaction& 
     try {
         DivideAmounts(db, divisor);
     } catch (const DbError& e) {
-        AppendLog(session.ProgramFolder, session.CurrentUserName, QStringLiteral("Деноминация"), e.text());
+        AppendLog(session.ProgramFolder, session.CurrentUserName, DbText::LogDenomination, e.text());
         ui.error(DbText::CaptionError, e.text());
         return DenominateOutcome::Failed;
     }

@@ -10,6 +10,22 @@ namespace DbText {
 inline const QString CaptionInfo = QStringLiteral("Torv");
 inline const QString CaptionError = QStringLiteral("Ошибка");
 
+// The connection.
+inline const QString NoDriver = QStringLiteral("Драйвер MySQL (QMYSQL) не найден: установите пакет libqt6sql6-mysql.");
+inline const QString NoNewId = QStringLiteral("Сервер не вернул номер новой записи.");
+inline const QString NoUsers = QStringLiteral("В базе нет ни одного пользователя.");
+inline QString BadTableName(const QString& table) { return QStringLiteral("Недопустимое имя таблицы: %1").arg(table); }
+
+// What the log calls the operations.
+inline const QString LogCreate = QStringLiteral("Создание базы");
+inline const QString LogDrop = QStringLiteral("Удаление базы");
+inline const QString LogDenomination = QStringLiteral("Деноминация");
+inline const QString LogUpgrade = QStringLiteral("Обновление конфигурации базы");
+inline QString LogStepFailed(int step, const QString& statement, const QString& reason)
+{
+    return QStringLiteral("шаг %1: %2 — %3").arg(step).arg(statement, reason);
+}
+
 // Creation.
 inline const QString RootConnectFailed = QStringLiteral(
     "Не удалось соединиться с базой \"mysql\". \rВозможно неверно указан сервер, пароль, или root не имеет "
@@ -102,6 +118,12 @@ inline QString DuplicatePayRow(qint64 id, int userId, const QDate& date)
 inline QString DuplicateDatedSettings(int rows)
 {
     return QStringLiteral("Удалены повторяющиеся датированные ставки: %1.").arg(rows);
+}
+inline const QString StepDuplicateCashRows = QStringLiteral("поиск повторов строк книги кассира");
+inline QString DuplicateCashRows(const QStringList& days)
+{
+    return QStringLiteral("В книге кассира были повторные строки одной секции за день; оставлены последние "
+                          "записанные. Проверьте дни: ") + days.join(QStringLiteral(", ")) + u'.';
 }
 inline QString DuplicateWarehouseAccess(int rows)
 {

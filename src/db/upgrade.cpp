@@ -13,7 +13,7 @@
 
 namespace {
 
-const QString kLogOperation = QStringLiteral("Обновление конфигурации базы");
+const QString kLogOperation = DbText::LogUpgrade;
 
 // The inherited steps were written for servers that were not strict: making a column
 // NOT NULL turned its NULLs into zeros, a too long value was cut. Under the strict
@@ -366,7 +366,7 @@ UpgradeResult UpgradeSchema(Database& db, int programBuild, const QString& progr
                         result.failedStep = v;
                         result.error = e.text();
                         AppendLog(programFolder, {}, kLogOperation,
-                                  QStringLiteral("шаг %1: %2 — %3").arg(v).arg(e.statement(), e.text()));
+                                  DbText::LogStepFailed(v, e.statement(), e.text()));
                         legacyMode.reset();
                         // Everything before this step is done: the next start begins with it.
                         if (legacy) {

@@ -173,6 +173,26 @@ bool RemoveDuplicateDatedSettings(UpgradeContext& c)
     return removed > 0;
 }
 
+// One row per day and cash-book section: of repeated rows the latest (highest id) stays;
+// the notice names each day that had them.
+bool RemoveDuplicateCashRows(UpgradeContext& c)
+{
+    QStringList days;
+    RunInTransaction(c.db, [&] {
+        days.clear();
+        QSqlQuery q = c.db.exec(QStringLiteral(
+            "SELECT DISTINCT a.kkdate FROM kkassira a JOIN kkassira b "
+            "ON a.kkdate=b.kkdate AND a.kksekc=b.kksekc AND a.id<b.id ORDER BY a.kkdate"));
+        while (q.next())
+            days << q.value(0).toDate().toString(QStringLiteral("dd.MM.yyyy"));
+        c.db.execute(QStringLiteral("DELETE a FROM kkassira a JOIN kkassira b "
+                                    "ON a.kkdate=b.kkdate AND a.kksekc=b.kksekc AND a.id<b.id"));
+    });
+    if (!days.isEmpty())
+        c.notices << DbText::DuplicateCashRows(days);
+    return !days.isEmpty();
+}
+
 QList<UpgradeAction> SecondaryIndexes()
 {
     QList<UpgradeAction> actions;
@@ -316,9 +336,16 @@ const QList<UpgradeStep>& UpgradeSteps()
         {398,
          {S("ALTER TABLE korzsp ADD INDEX `ix_date` (`date`);"),
           S("ALTER TABLE korzsp ADD INDEX `ix_id_klients` (`id_klients`);")}},
+        // Cash-book sections reach 9999 (TINYINT held 127 at most); a day keeps one row per
+        // section, and a section's latest earlier day is found by its index.
+        {399,
+         {S("ALTER TABLE kkassira MODIFY kksekc SMALLINT UNSIGNED NOT NULL;"),
+          R(DbText::StepDuplicateCashRows, RemoveDuplicateCashRows),
+          S("ALTER TABLE kkassira ADD UNIQUE INDEX `uq_day_section` (`kkdate`,`kksekc`);"),
+          S("ALTER TABLE kkassira ADD INDEX `ix_section_day` (`kksekc`,`kkdate`);")}},
         // Statement lines: a client's lines of a direction by date (payments, the register's
         // client filter), a direction's lines by date (the register's year, the runs).
-        {399,
+        {400,
          {S("ALTER TABLE vipiski ADD INDEX `ix_client_type` (`id_klients`,`type`,`status`,`date`);"),
           S("ALTER TABLE vipiski ADD INDEX `ix_type_date` (`type`,`date`);")}},
     };

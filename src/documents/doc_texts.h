@@ -9,6 +9,9 @@ inline const QString ErrorTitle = QStringLiteral("Torv - Ошибка!");
 inline const QString InfoTitle = QStringLiteral("Torv - информация");
 inline const QString AttentionTitle = QStringLiteral("Torv - Внимание!");
 inline const QString Attention = QStringLiteral("Внимание!");
+inline const QString TemplateTagsCaption = QStringLiteral("Теги шаблонов");
+inline const QString EschfCaption = QStringLiteral("ЭСчФ");
+inline const QString EschfBadNumber = QStringLiteral("Некорректный номер. Исправьте.");
 
 inline const QString TemplateMissing = QStringLiteral("Не найден шаблон %1");
 inline const QString TemplateCorrupt = QStringLiteral("Шаблон %1 повреждён или не является документом Word");

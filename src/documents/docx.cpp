@@ -2,6 +2,7 @@
 
 #include "documents/doc_texts.h"
 
+#include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -815,7 +816,11 @@ void DocxTable::addPicture(int row, int column, const QString& file, double widt
     QFile f(file);
     if (!f.open(QIODevice::ReadOnly))
         throw DocxError(DocTexts::TemplateMissing.arg(file));
-    const QByteArray data = f.readAll();
+    addPictureData(row, column, f.readAll(), widthCm, file);
+}
+
+void DocxTable::addPictureData(int row, int column, const QByteArray& data, double widthCm, const QString& file)
+{
     // Size from the picture's own header: PNG IHDR, or a JPEG start-of-frame.
     int w = 0, h = 0;
     QString ext;
@@ -845,10 +850,15 @@ void DocxTable::addPicture(int row, int column, const QString& file, double widt
     }
     if (w <= 0 || h <= 0)
         throw DocxError(DocTexts::TemplateCorrupt.arg(file));
-    const QString rid = doc_->addMedia(data, ext);
+    const QByteArray hash = QCryptographicHash::hash(data, QCryptographicHash::Sha1);
+    QString rid = doc_->mediaIds_.value(hash);
+    if (rid.isEmpty()) {
+        rid = doc_->addMedia(data, ext);
+        doc_->mediaIds_.insert(hash, rid);
+    }
     const qint64 cx = qint64(widthCm * 360000.0);
     const qint64 cy = cx * h / w;
-    const int id = doc_->nextPicture_ + 1000;
+    const int id = 1000 + ++doc_->drawings_; // docPr ids are unique per drawing
     const QString xml = QStringLiteral(
         "<w:r><w:drawing><wp:inline distT=\"0\" distB=\"0\" distL=\"0\" distR=\"0\">"
         "<wp:extent cx=\"%1\" cy=\"%2\"/><wp:docPr id=\"%3\" name=\"Рисунок %3\"/>"

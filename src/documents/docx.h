@@ -57,6 +57,8 @@ public:
     void setFont(int row, int column, const DocxFont& font);
     // An inline picture (PNG or JPEG) in the cell, scaled to `widthCm`.
     void addPicture(int row, int column, const QString& file, double widthCm);
+    // The same from the picture's bytes; the same bytes given again share one media part.
+    void addPictureData(int row, int column, const QByteArray& data, double widthCm, const QString& nameForMessages);
 
 private:
     friend class DocxDocument;
@@ -115,7 +117,9 @@ private:
     QMap<QString, QByteArray> raw_;         // untouched bytes of every entry
     mutable QMap<QString, std::shared_ptr<Part>> parsed_; // parts parsed on demand
     QList<QPair<QString, QByteArray>> added_;
+    QMap<QByteArray, QString> mediaIds_; // SHA-1 of an added picture -> its relationship id
     int nextPicture_ = 1;
+    int drawings_ = 0;
     // Rows of each table looked at (pugi::xml_node_struct*), dropped when rows change.
     std::map<void*, std::vector<void*>> rows_;
 };

@@ -10,6 +10,7 @@ inline const QString TabCaption = QStringLiteral("Зарплата");
 inline const QString Caption = QStringLiteral("Зарплата");
 inline const QString ErrorTitle = QStringLiteral("Torv - Ошибка!");
 inline const QString InfoTitle = QStringLiteral("Torv - информация");
+inline const QString EmployeePlaceholder = QStringLiteral("Выберите сотрудника");
 inline const QString ErrorCaption = QStringLiteral("Ошибка");
 inline const QString ChooseEmployee = QStringLiteral("Сперва нужно выбрать сотрудника");
 inline const QString ChiefOnly = QStringLiteral("Только Администратору или Начальнику разрешено изменять табель.");
@@ -116,3 +117,50 @@ inline QString WriteFailed(const QString& path, const QString& reason)
 }
 
 } // namespace Pu3Text
+
+// The tab "Книга кассира".
+namespace CashText {
+
+inline const QString TabCaption = QStringLiteral("Книга кассира");
+inline const QStringList GridColumns = {QStringLiteral("Секция"),          QStringLiteral("На начало РабДня"),
+                                        QStringLiteral("На конец РабДня"), QStringLiteral("Выручка"),
+                                        QStringLiteral("Наличка"),         QStringLiteral("Безнал")};
+inline const QList<int> GridColumnWidths = {55, 120, 120, 80, 80, 80};
+inline const QString Returned = QStringLiteral("Возврат:");
+inline const QString Banked = QStringLiteral("Сдано в банк:");
+inline const QString Accumulation = QStringLiteral("Накопление:");
+inline const QString Balance = QStringLiteral("Остаток (в ден. ящике):");
+inline const QString LastRecord = QStringLiteral("К последней записи");
+inline const QString Rko = QStringLiteral("РКО");
+
+inline const QString NoInitialCaption = QStringLiteral("Внимание!");
+inline const QString NoInitial = QStringLiteral("Отсутсвует первоначальное накопление. Введём начальные данные");
+inline const QString AskInitial = QStringLiteral("Введите общее первоначальное накопление (на конец дня):");
+inline const QString InitialTitle = QStringLiteral("Начальное накопление");
+inline const QString Roubles = QStringLiteral(" р.");
+inline const QString ChooseStartDate = QStringLiteral("Теперь выберите начальную дату и внесите данные.");
+
+inline const QString AttentionTitle = QStringLiteral("Torv - Внимание!");
+inline const QString AdminOnlyPast = QStringLiteral("Только Администратор может корректировать прошлые даные.");
+inline const QString SavedTitle = QStringLiteral("Torv - книга кассира");
+inline const QString Saved = QStringLiteral("Успешно сохранено!");
+inline const QString ErrorTitle = QStringLiteral("Torv - Ошибка!");
+inline const QString OperationSave = QStringLiteral("сохранение книги кассира");
+inline const QString OperationLoad = QStringLiteral("загрузка книги кассира");
+inline const QString OperationExport = QStringLiteral("книга кассира в Excel");
+
+inline const QString AskRkoYear = QStringLiteral("Укажите, за какой ГОД отобразить РКО");
+inline const QString RkoMode = QStringLiteral("rko");
+inline const QString RkoKind = QStringLiteral("Расходный кассовый ордер.");
+inline QString RkoItem(int number, const QString& date, const QString& sum)
+{
+    return QStringLiteral("№%1 от %2, сумма: %3").arg(number).arg(date, sum);
+}
+
+// The spreadsheet of a period.
+inline const QString SheetTitle = QStringLiteral("Книга кассира-операциониста (электронный вариант)");
+inline const QString Dash = QStringLiteral("-");
+inline const QString ExportProgress = QStringLiteral("Ждите, идёт загрузка...");
+inline const QString NothingInPeriod = QStringLiteral("За выбранный период в книге кассира нет записей.");
+
+} // namespace CashText

@@ -80,3 +80,63 @@ inline const QString TotalWithDiscount = QStringLiteral("Стоимость: %1 
 inline const QString Records = QStringLiteral("Записей: ");
 inline const QString Sum = QStringLiteral("Сумма: ");
 } // namespace BasketText
+
+// Texts of the sale, return, cancellation and receipt.
+namespace SaleText {
+inline const QString InfoTitle = QStringLiteral("Torv - информация");
+inline const QString ErrorTitle = QStringLiteral("Torv - Ошибка!");
+inline const QString BasketTitle = QStringLiteral("Torv - корзина");
+inline const QString Attention = QStringLiteral("Внимание!");
+
+inline const QString NoGoodsId = QStringLiteral("ID товара не указан");
+inline const QString ZeroQuantity = QStringLiteral("0 единиц продать нельзя.");
+inline const QString BadQuantity =
+    QStringLiteral("Количество должно быть больше 0 и не больше 9 999,999 (не более трёх знаков после запятой).");
+inline const QString GoodsMissing = QStringLiteral("Товар с кодом %1 не найден на складе.");
+inline const QString BeforeWaybill = QStringLiteral(
+    "Дата закупки товара больше даты продажи. Т.е. Вы пытаетесь продать товар раньше чем его закупили.");
+inline const QString InReserve = QStringLiteral("Товар в резерве: %1 шт.\n\rКорзина/Счёт №: %2");
+inline const QString Oversell = QStringLiteral("Попытка продать больше товара чем есть на самом деле.");
+inline const QString AlreadySold = QStringLiteral("Товар уже был продан в этой корзине");
+inline const QString BasketLine = QStringLiteral("<Счёт/Корзина>");
+
+inline const QString Closed = QStringLiteral("Счёт закрыт (корзина продана).");
+inline const QString NonCashUnsaved = QStringLiteral(
+    "По безналу товар можно продавать только через счёт. У этого счёта нет номера. Сохраните корзину (счёт), а затем продавайте.");
+inline const QString NonCashDirect = QStringLiteral("По безналу товар можно продавать только через счёт (корзину).");
+inline const QString ConfirmWriteOff = QStringLiteral("Товар будет списан, продолжить? ");
+inline const QString ConfirmSale = QStringLiteral("Вы точно хотите оформить продажу? ");
+inline const QString ConfirmCard = QStringLiteral("Так же сумма будет зачислена клиенту%1 на карту, продолжить?");
+inline const QString Sold = QStringLiteral("Успешно продано.");
+inline const QString SoldDirect = QStringLiteral("Успешно продано!");
+inline const QString SaleCancelled = QStringLiteral("Продажа отменена.");
+inline const QString WrittenOff = QStringLiteral("Товар успешно списан!");
+
+inline const QString NoCancelRight = QStringLiteral("Вам запрещено отменять продажу этого корзины/счёта.");
+inline const QString NotFound = QStringLiteral("Счёт/корзина №%1 не найдена.");
+inline const QString RecordMissing = QStringLiteral("Запись о продаже №%1 не найдена.");
+inline const QString CorrectAdminOnly = QStringLiteral("Только Администратор может корректировать данные. Попробуйте удалить.");
+inline const QString CorrectWriteOff = QStringLiteral("Списанный товар нельзя изменить. Попробуйте удалить.");
+inline const QString CorrectNonCash = QStringLiteral(
+    "Безналичный расчёт должен содержать номер счёт-фактуры. Поробуйте удалить, и провести через вкладку \"корзина/счёт\"");
+inline const QString BasketRecord = QStringLiteral(
+    "Эта продажа сделана по счёту/корзине №%1. Отмените её целиком командой \"Отменить оплату\" в списке корзин (счетов).");
+inline const QString CorrectZero = QStringLiteral(
+    "Если хочется установить количество проданных единиц в 0, то не проще ли удалить запись о продаже? Удалите запись.");
+inline const QString CorrectTooMuch = QStringLiteral(
+    "Вы установили количество товара слишком большое.\rНа складе только %1 ед.\rУже продано %2 ед.\r"
+    "Максимально возможное количество единиц: %3");
+inline const QString DeleteForeign = QStringLiteral(
+    "Только Администратор может корректировать чужие данные. Этот товар был продан не Вами, не Вам его и удалять!");
+
+inline const QString ReturnPrefix = QStringLiteral("Возврат_");
+inline const QString ReturnEmpty = QStringLiteral("Не получилось :(\rПроверьте список товара, возможно он пуст.");
+inline const QString ReturnTwoSuppliers =
+    QStringLiteral("Не получилось :(\rВесь товар в корзине должен принадлежать одному и тому-же поставщику.");
+inline const QString ReturnAdminOnly =
+    QStringLiteral("Только Администратору разрешено изменять закрытый/выставленный счёт (корзину).");
+inline const QString ReturnDone =
+    QStringLiteral("Не забудь списать корзину и перепровести оплату входящих накладных.");
+
+inline const QString PrintFailed = QStringLiteral("Печать не удалась :(");
+} // namespace SaleText

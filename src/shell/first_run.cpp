@@ -2,28 +2,22 @@
 
 #include "core/interaction.h"
 #include "db/creation.h"
-
-namespace {
-
-const QString kFirstRunQuestion = QStringLiteral(
-    "Это первый запуск программы? Создать базу с пустыми данными? \nДанные для входа\nЛогин: admin\nПароль: quelb");
-
-} // namespace
+#include "db/texts.h"
 
 FirstRunResult FirstRunSetup(const DbSettings& current, int programBuild, const QString& programFolder, Interaction& ui)
 {
     FirstRunResult result;
     result.settings = current;
-    if (!ui.yesNo(QStringLiteral("ВНИМАНИЕ!!!"), kFirstRunQuestion))
+    if (!ui.yesNo(StartText::FirstRunCaption, StartText::FirstRunQuestion))
         return result;
-    auto a = ui.question(QStringLiteral("Введите адрес сервера базы данных MySQL"),
+    auto a = ui.question(StartText::AskServer,
                          current.server.trimmed().isEmpty() ? QStringLiteral("localhost") : current.server, true);
     if (a.accepted)
         result.settings.server = a.input.trimmed();
-    a = ui.question(QStringLiteral("Введите имя базы данных MySQL"), current.database, true);
+    a = ui.question(StartText::AskDatabase, current.database, true);
     if (a.accepted)
         result.settings.database = a.input.trimmed();
-    a = ui.secretQuestion(QStringLiteral("Введите пароль root базы данных MySQL"));
+    a = ui.secretQuestion(StartText::AskRootPassword);
     if (!a.accepted)
         return result;
     CreateDatabaseRequest request;
@@ -48,19 +42,19 @@ constexpr int kUnknownDatabase = 1049;
 
 void AskConnectionSettings(DbSettings& s, Interaction& ui)
 {
-    auto a = ui.question(QStringLiteral("Введите адрес сервера базы данных MySQL"), s.server, true);
+    auto a = ui.question(StartText::AskServer, s.server, true);
     if (!a.accepted)
         return;
     s.server = a.input.trimmed();
-    a = ui.question(QStringLiteral("Введите имя базы данных MySQL"), s.database, true);
+    a = ui.question(StartText::AskDatabase, s.database, true);
     if (!a.accepted)
         return;
     s.database = a.input.trimmed();
-    a = ui.question(QStringLiteral("Введите имя пользователя MySQL"), s.user, true);
+    a = ui.question(StartText::AskUser, s.user, true);
     if (!a.accepted)
         return;
     s.user = a.input.trimmed();
-    a = ui.secretQuestion(QStringLiteral("Введите пароль пользователя MySQL (пусто — оставить прежний)"));
+    a = ui.secretQuestion(StartText::AskPassword);
     if (a.accepted && !a.input.isEmpty())
         s.password = a.input;
 }
@@ -89,7 +83,7 @@ StartConnection ConnectAtStart(const DbSettings& settings, bool configured, Inte
             r.db = Database::open(r.settings);
             if (r.db->scalar(QStringLiteral("SELECT 1 FROM users LIMIT 1")).isValid())
                 return r;
-            reason = QStringLiteral("В базе нет ни одного пользователя.");
+            reason = DbText::NoUsers;
         } catch (const DbError& e) {
             if (e.nativeCode() == kUnknownDatabase) {
                 r.db.reset();
@@ -101,7 +95,7 @@ StartConnection ConnectAtStart(const DbSettings& settings, bool configured, Inte
         }
         r.db.reset();
         ask();
-        const int choice = ui.choose(QStringLiteral("Ошибка"),
+        const int choice = ui.choose(ShellText::CaptionError,
                                      StartText::ServerRefused(r.settings.server, r.settings.database, reason),
                                      {StartText::Retry, StartText::Settings, StartText::Quit});
         if (choice == 0)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "db/connection.h"
+#include "shell/texts.h"
 
 #include <functional>
 #include <memory>
@@ -32,16 +33,3 @@ struct StartConnection {
 // `beforeAsking` runs once before the first message (the splash goes away).
 StartConnection ConnectAtStart(const DbSettings& settings, bool configured, Interaction& ui,
                                const std::function<void()>& beforeAsking = {});
-
-namespace StartText {
-inline const QString Retry = QStringLiteral("Повторить");
-inline const QString Settings = QStringLiteral("Настройки подключения");
-inline const QString Quit = QStringLiteral("Выход");
-inline QString ServerRefused(const QString& server, const QString& database, const QString& reason)
-{
-    return QStringLiteral("Не удалось соединиться с базой %1 на сервере %2.\rОтвет сервера: %3\r\r"
-                          "Проверьте, что сервер базы данных запущен и доступен по сети, и повторите, "
-                          "или исправьте настройки подключения.")
-        .arg(database, server, reason);
-}
-} // namespace StartText

@@ -55,12 +55,16 @@ QString HelpPageOfTab(int tab)
         return QStringLiteral("waybill_entry.html");
     case TabOptions:
         return QStringLiteral("options.html");
+    case TabRetail:
+        return QStringLiteral("retail_register.html");
     case TabWarehouse:
         return QStringLiteral("warehouse_tab.html");
     case TabBasket:
         return QStringLiteral("basket_tab.html");
     case TabNotes:
         return QStringLiteral("notes.html");
+    case TabCashBook:
+        return QStringLiteral("cash_book.html");
     case TabPayroll:
         return QStringLiteral("payroll.html");
     default:

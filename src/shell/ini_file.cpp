@@ -1,6 +1,7 @@
 #include "shell/ini_file.h"
 
 #include "core/codec.h"
+#include "shell/texts.h"
 
 #include <QDir>
 #include <QFile>
@@ -226,7 +227,7 @@ bool WriteFileAtomically(const QString& path, const QByteArray& bytes,
     };
     const QString dir = QFileInfo(path).absolutePath();
     if (!QDir().mkpath(dir))
-        return fail(QStringLiteral("не удалось создать папку %1").arg(dir));
+        return fail(SettingsText::FolderNotMade(dir));
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return fail(file.errorString());
@@ -244,6 +245,6 @@ bool WriteFileAtomically(const QString& path, const QByteArray& bytes,
     if (!file.commit())
         return fail(file.errorString());
     if (permissions && !QFile::setPermissions(path, *permissions))
-        return fail(QStringLiteral("не удалось установить права доступа"));
+        return fail(SettingsText::PermissionsNotSet);
     return true;
 }

@@ -169,7 +169,7 @@ QString IdleCountdownText(int idleSeconds)
     const int seconds = left - 60 * minutes;
     QString text = QStringLiteral("%1:%2").arg(minutes).arg(seconds, 2, 10, QLatin1Char('0'));
     text = text.rightJustified(5, u'0');
-    return QStringLiteral("Выход через: ") + text + QStringLiteral("     ");
+    return ShellText::IdleCountdown(text);
 }
 
 SessionTimer::Tick SessionTimer::tick(int idleSeconds, bool autoLogin, quint8& keepAliveTicks)

@@ -37,5 +37,7 @@ inline QString PictureNotCopied(const QString& reason)
 {
     return QStringLiteral("Не удалось скопировать картинку: %1").arg(reason);
 }
+inline const QString OldPictureStays = QStringLiteral("старая картинка не удаляется");
+inline const QString PictureNotRenamed = QStringLiteral("файл не переименовывается");
 
 } // namespace OptionsText

@@ -99,6 +99,7 @@ constexpr SettingSpec Table[] = {
     {K::ReceiptGoodsId,         "Опции_чека",        "ПечатьID",                     T::Boolean, "1", 0, {}},
     {K::ReceiptRoubleSuffix,    "Опции_чека",        "ПечатьЦенаР",                  T::Boolean, "1", 0, {}},
     {K::ReceiptNumberOfDay,     "Опции_чека",        "НомерЧекаЗаДень",              T::Integer, "0", 0, {}},
+    {K::ReceiptNumberDate,      "Опции_чека",        "ДатаНомераЧека",               T::Date,    "", 0, {}},
     {K::UpdateServer,           "Опции_программы",   "СерверОбновлений",             T::Text,    "", 0, {}},
     {K::BackupPassword,         "Опции_программы",   "ПарольАрхива",                 T::Text,    "", 0, {}},
 };

@@ -104,6 +104,7 @@ enum class SettingKey {
     ReceiptGoodsId,         // ПечатьID
     ReceiptRoubleSuffix,    // ПечатьЦенаР
     ReceiptNumberOfDay,     // НомерЧекаЗаДень
+    ReceiptNumberDate,      // ДатаНомераЧека: the day of the last receipt number
     UpdateServer,           // Опции_программы / СерверОбновлений: empty = no update checks
     BackupPassword,         // Опции_программы / ПарольАрхива: empty = the SQL password
     Count

@@ -267,7 +267,7 @@ bool UsersEditor::refresh()
             selectedId_ = 0;
         return loadWarehouses();
     } catch (const DbError& e) {
-        return fail(QStringLiteral("Пользователи: список"), e.text());
+        return fail(UsersText::LogList, e.text());
     }
 }
 
@@ -287,7 +287,7 @@ bool UsersEditor::loadWarehouses()
             warehouses_.append({w.id, w.name, allowed.contains(w.id)});
         return true;
     } catch (const DbError& e) {
-        return fail(QStringLiteral("Пользователи: склады"), e.text());
+        return fail(UsersText::LogWarehouses, e.text());
     }
 }
 
@@ -301,7 +301,7 @@ bool UsersEditor::select(int userId)
     try {
         u = UserInfo(db_, userId);
     } catch (const DbError& e) {
-        return fail(QStringLiteral("Пользователи: выбор"), e.text());
+        return fail(UsersText::LogSelect, e.text());
     }
     if (!u) {
         refresh();
@@ -369,7 +369,7 @@ bool UsersEditor::apply()
     } catch (const DbError& e) {
         if (e.nativeCode() == kDuplicateKey)
             return refuse(UsersText::LoginTaken);
-        return fail(QStringLiteral("Пользователи: Применить"), e.text());
+        return fail(UsersText::LogApply, e.text());
     }
     form_.password.clear();
     form_.login = c->login;
@@ -418,7 +418,7 @@ int UsersEditor::add()
         if (e.nativeCode() == kDuplicateKey)
             refuse(UsersText::LoginTaken);
         else
-            fail(QStringLiteral("Пользователи: Добавить"), e.text());
+            fail(UsersText::LogAdd, e.text());
         return 0;
     }
     // The new user becomes the selection, so that "Применить" next changes him and
@@ -487,7 +487,7 @@ bool UsersEditor::remove()
         refresh();
         return refuse(r.text);
     } catch (const DbError& e) {
-        return fail(QStringLiteral("Пользователи: Удалить"), e.text());
+        return fail(UsersText::LogDelete, e.text());
     }
     refresh();
     if (onUsersChanged)
@@ -529,7 +529,7 @@ bool UsersEditor::setWarehouseAccess(int warehouseId, bool allowed)
         return refuse(r.text);
     } catch (const DbError& e) {
         loadWarehouses();
-        return fail(QStringLiteral("Пользователи: доступ к складу"), e.text());
+        return fail(UsersText::LogAccess, e.text());
     }
     return loadWarehouses();
 }

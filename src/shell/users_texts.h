@@ -58,4 +58,13 @@ inline const QString FieldNumber = QStringLiteral("Личный номер");
 inline const QString FieldLogin = QStringLiteral("Логин");
 inline const QString FieldPosition = QStringLiteral("Должность");
 
+// What the log calls the users window's operations.
+inline const QString LogList = QStringLiteral("Пользователи: список");
+inline const QString LogWarehouses = QStringLiteral("Пользователи: склады");
+inline const QString LogSelect = QStringLiteral("Пользователи: выбор");
+inline const QString LogApply = QStringLiteral("Пользователи: Применить");
+inline const QString LogAdd = QStringLiteral("Пользователи: Добавить");
+inline const QString LogDelete = QStringLiteral("Пользователи: Удалить");
+inline const QString LogAccess = QStringLiteral("Пользователи: доступ к складу");
+
 } // namespace UsersText

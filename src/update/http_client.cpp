@@ -1,5 +1,7 @@
 #include "update/http_client.h"
 
+#include "update/texts.h"
+
 #include <QEventLoop>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -21,7 +23,7 @@ QNetworkRequest HttpClient::request(const QUrl& url) const
 void HttpClient::get(const QUrl& url, qint64 maxBytes, const Progress& progress, const Done& done)
 {
     if (!url.isValid()) {
-        done({false, 0, {}, QStringLiteral("неверный адрес")});
+        done({false, 0, {}, UpdateText::BadAddress});
         return;
     }
     start(manager_.get(request(url)), maxBytes, progress, done);
@@ -30,7 +32,7 @@ void HttpClient::get(const QUrl& url, qint64 maxBytes, const Progress& progress,
 void HttpClient::post(const QUrl& url, const QByteArray& form, qint64 maxBytes, const Done& done)
 {
     if (!url.isValid()) {
-        done({false, 0, {}, QStringLiteral("неверный адрес")});
+        done({false, 0, {}, UpdateText::BadAddress});
         return;
     }
     QNetworkRequest r = request(url);
@@ -54,11 +56,11 @@ void HttpClient::start(QNetworkReply* reply, qint64 maxBytes, const Progress& pr
         HttpReply r;
         r.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         if (*tooBig) {
-            r.error = QStringLiteral("ответ сервера больше ожидаемого");
+            r.error = UpdateText::AnswerTooLarge;
         } else if (reply->error() != QNetworkReply::NoError) {
             r.error = reply->errorString();
         } else if (r.status < 200 || r.status > 299) {
-            r.error = QStringLiteral("сервер ответил кодом %1").arg(r.status);
+            r.error = UpdateText::ServerStatus(r.status);
         } else {
             r.body = reply->readAll();
             r.ok = true;

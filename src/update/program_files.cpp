@@ -1,6 +1,7 @@
 #include "update/program_files.h"
 
 #include "update/signature.h"
+#include "update/texts.h"
 
 #include <QDir>
 #include <QProcess>
@@ -27,34 +28,34 @@ QString InstallProgram(FileOps& ops, const QString& folder, const QByteArray& pr
     };
 
     if (!ops.exists(current))
-        return failed(QStringLiteral("нет файла программы"), current);
+        return failed(UpdateText::NoProgramFile, current);
     if (!ops.remove(fresh) || !ops.remove(previousTmp))
-        return failed(QStringLiteral("не удалось удалить старый файл"), fresh);
+        return failed(UpdateText::OldFileNotRemoved, fresh);
     if (!ops.write(fresh, program)) {
         cleanUp();
-        return failed(QStringLiteral("не удалось записать"), fresh);
+        return failed(UpdateText::NotWritten, fresh);
     }
     QByteArray written;
     if (!ops.read(fresh, written) || Sha256(written) != Sha256(program)) {
         cleanUp();
-        return failed(QStringLiteral("записанный файл не совпадает с загруженным"), fresh);
+        return failed(UpdateText::WrittenDiffers, fresh);
     }
     if (!ops.setExecutable(fresh)) {
         cleanUp();
-        return failed(QStringLiteral("не удалось сделать файл исполняемым"), fresh);
+        return failed(UpdateText::NotExecutable, fresh);
     }
     if (!ops.keepAs(current, previousTmp)) {
         cleanUp();
-        return failed(QStringLiteral("не удалось сохранить прежнюю версию"), previousTmp);
+        return failed(UpdateText::PreviousNotKept, previousTmp);
     }
     if (!ops.replace(fresh, current)) {
         cleanUp();
-        return failed(QStringLiteral("не удалось поставить новую версию"), current);
+        return failed(UpdateText::NewNotPlaced, current);
     }
     if (!ops.replace(previousTmp, previous)) {
         // Without a copy to roll back to, go back to the build that was running.
         if (ops.replace(previousTmp, current))
-            return failed(QStringLiteral("не удалось сохранить прежнюю версию"), previous);
+            return failed(UpdateText::PreviousNotKept, previous);
         // The new build stays in place and runs; only the rollback copy is an older one.
         ops.remove(previousTmp);
     }
@@ -69,30 +70,30 @@ QString RestorePreviousProgram(FileOps& ops, const QString& folder)
     const QString currentTmp = current + QStringLiteral(".tmp");
 
     if (!ops.remove(fresh) || !ops.remove(currentTmp))
-        return failed(QStringLiteral("не удалось удалить старый файл"), fresh);
+        return failed(UpdateText::OldFileNotRemoved, fresh);
     if (!ops.exists(previous))
-        return failed(QStringLiteral("нет прежней версии"), previous);
+        return failed(UpdateText::NoPrevious, previous);
     if (!ops.exists(current))
-        return failed(QStringLiteral("нет файла программы"), current);
+        return failed(UpdateText::NoProgramFile, current);
     auto cleanUp = [&]() {
         ops.remove(currentTmp);
         ops.remove(fresh);
     };
     if (!ops.keepAs(current, fresh)) {
         cleanUp();
-        return failed(QStringLiteral("не удалось сохранить текущую версию"), fresh);
+        return failed(UpdateText::CurrentNotKept, fresh);
     }
     if (!ops.copy(previous, currentTmp)) {
         cleanUp();
-        return failed(QStringLiteral("не удалось скопировать прежнюю версию"), currentTmp);
+        return failed(UpdateText::PreviousNotCopied, currentTmp);
     }
     if (!ops.setExecutable(currentTmp)) {
         cleanUp();
-        return failed(QStringLiteral("не удалось сделать файл исполняемым"), currentTmp);
+        return failed(UpdateText::NotExecutable, currentTmp);
     }
     if (!ops.replace(currentTmp, current)) {
         cleanUp();
-        return failed(QStringLiteral("не удалось поставить прежнюю версию"), current);
+        return failed(UpdateText::PreviousNotPlaced, current);
     }
     return {};
 }

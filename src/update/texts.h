@@ -54,4 +54,25 @@ inline const QString ToolsMissing = QStringLiteral(
     "Не найдены программы: %1.\rУстановите пакет mariadb-client (sudo apt install mariadb-client) и "
     "повторите.");
 
+// Why a program file could not be swapped.
+inline const QString NoProgramFile = QStringLiteral("нет файла программы");
+inline const QString OldFileNotRemoved = QStringLiteral("не удалось удалить старый файл");
+inline const QString NotWritten = QStringLiteral("не удалось записать");
+inline const QString WrittenDiffers = QStringLiteral("записанный файл не совпадает с загруженным");
+inline const QString NotExecutable = QStringLiteral("не удалось сделать файл исполняемым");
+inline const QString PreviousNotKept = QStringLiteral("не удалось сохранить прежнюю версию");
+inline const QString NewNotPlaced = QStringLiteral("не удалось поставить новую версию");
+inline const QString NoPrevious = QStringLiteral("нет прежней версии");
+inline const QString CurrentNotKept = QStringLiteral("не удалось сохранить текущую версию");
+inline const QString PreviousNotCopied = QStringLiteral("не удалось скопировать прежнюю версию");
+inline const QString PreviousNotPlaced = QStringLiteral("не удалось поставить прежнюю версию");
+
+// Why a download failed.
+inline const QString BadAddress = QStringLiteral("неверный адрес");
+inline const QString AnswerTooLarge = QStringLiteral("ответ сервера больше ожидаемого");
+inline QString ServerStatus(int status) { return QStringLiteral("сервер ответил кодом %1").arg(status); }
+inline const QString NotSigned = QStringLiteral("ответ сервера не подписан ключом программы");
+inline QString WrongSize(qint64 size, qint64 expected) { return QStringLiteral("размер файла %1 вместо %2").arg(size).arg(expected); }
+inline const QString WrongChecksum = QStringLiteral("контрольная сумма файла не совпадает");
+
 } // namespace UpdateText

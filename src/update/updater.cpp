@@ -76,7 +76,7 @@ void Updater::fetchProgram(const UpdateOffer& offer, bool showProgress,
     // An offer nobody can vouch for is not worth the download.
     if (!offer.authentic(key())) {
         QMetaObject::invokeMethod(
-            this, [done]() { done(false, {}, QStringLiteral("ответ сервера не подписан ключом программы")); },
+            this, [done]() { done(false, {}, UpdateText::NotSigned); },
             Qt::QueuedConnection);
         return;
     }
@@ -93,9 +93,9 @@ void Updater::fetchProgram(const UpdateOffer& offer, bool showProgress,
         if (!r.ok)
             done(false, {}, r.error);
         else if (r.body.size() != offer.size)
-            done(false, {}, QStringLiteral("размер файла %1 вместо %2").arg(r.body.size()).arg(offer.size));
+            done(false, {}, UpdateText::WrongSize(r.body.size(), offer.size));
         else if (Sha256(r.body) != offer.sha256)
-            done(false, {}, QStringLiteral("контрольная сумма файла не совпадает"));
+            done(false, {}, UpdateText::WrongChecksum);
         else
             done(true, r.body, {});
     });

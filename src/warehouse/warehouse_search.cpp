@@ -4,14 +4,13 @@
 #include "db/value_helpers.h"
 #include "db/lookups.h"
 #include "warehouse/goods.h"
+#include "warehouse/stock_texts.h"
 
 #include <QSqlQuery>
 
 QString WarehouseColumnCaption(int column)
 {
-    static const char* const captions[] = {"Код",    "ТТН",     "От",     "Наименование", "Серийный номер", "Кол-во",
-                                           "Остат.", "Резерв", "ЦенаЕд.", "Статус",       "Группа",         "Доп. инф."};
-    return column >= 0 && column < WColumnCount ? QString::fromUtf8(captions[column]) : QString();
+    return column >= 0 && column < StockText::Columns.size() ? StockText::Columns.at(column) : QString();
 }
 
 QStringList NameFilterWords(const QString& text)

@@ -102,6 +102,7 @@ inline QString BelowSold(int row, const QString& name, const QString& quantity, 
 // Paste.
 inline const QString PasteCaption = QStringLiteral("Вставка");
 inline const QString BadNumbersHead = QStringLiteral("В этих ячейках не числа (сохранение невозможно, пока их не исправить):");
+inline const QStringList BadCellsColumns = {QStringLiteral("Строка"), QStringLiteral("Столбец"), QStringLiteral("Текст")};
 inline QString BadCell(int row, const QString& column, const QString& text)
 {
     return QStringLiteral("Строка %1, «%2»: «%3»").arg(row).arg(column, text);

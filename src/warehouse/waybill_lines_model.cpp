@@ -21,9 +21,10 @@ QString moneyText(const Amount& a)
     return a.toText(2);
 }
 
-// Name order of "Сортировка": the first differing character decides; a name that begins
-// the other is not less than it.
-bool nameLess(const QString& a, const QString& b)
+} // namespace
+
+// The first differing character decides; a name that begins the other is not less than it.
+bool WaybillNameLess(const QString& a, const QString& b)
 {
     const qsizetype n = std::min(a.size(), b.size());
     for (qsizetype i = 0; i < n; ++i)
@@ -32,7 +33,25 @@ bool nameLess(const QString& a, const QString& b)
     return false;
 }
 
-} // namespace
+void SortRowsByName(QList<QStringList>& rows, int nameColumn)
+{
+    QList<QStringList> named, rest;
+    for (const QStringList& r : rows)
+        (r.value(nameColumn).trimmed().isEmpty() ? rest : named) << r;
+    // Insertion sort: the order is not a strict weak one (a prefix ties with both of two
+    // names that differ later), so a library sort could shuffle; this one never moves a
+    // name past one it ties with.
+    for (qsizetype i = 1; i < named.size(); ++i) {
+        QStringList item = named.at(i);
+        qsizetype j = i;
+        while (j > 0 && WaybillNameLess(item.value(nameColumn), named.at(j - 1).value(nameColumn))) {
+            named[j] = named.at(j - 1);
+            --j;
+        }
+        named[j] = item;
+    }
+    rows = named + rest;
+}
 
 WaybillLinesModel::WaybillLinesModel(QObject* parent) : QAbstractTableModel(parent)
 {
@@ -259,23 +278,8 @@ void WaybillLinesModel::addRows(int count)
 
 void WaybillLinesModel::sortByName()
 {
-    QList<QStringList> named, rest;
-    for (const QStringList& r : rows_)
-        (r.at(LineName).trimmed().isEmpty() ? rest : named) << r;
-    // Insertion sort: the order is not a strict weak one (a prefix ties with both of two
-    // names that differ later), so a library sort could shuffle; this one never moves a
-    // name past one it ties with.
-    for (qsizetype i = 1; i < named.size(); ++i) {
-        QStringList item = named.at(i);
-        qsizetype j = i;
-        while (j > 0 && nameLess(item.at(LineName), named.at(j - 1).at(LineName))) {
-            named[j] = named.at(j - 1);
-            --j;
-        }
-        named[j] = item;
-    }
     beginResetModel();
-    rows_ = named + rest;
+    SortRowsByName(rows_, LineName);
     endResetModel();
     recompute();
 }

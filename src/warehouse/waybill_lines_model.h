@@ -48,6 +48,13 @@ struct BadNumberCell {
     bool operator==(const BadNumberCell&) const = default;
 };
 
+// Name order of "Сортировка": character code by character code; a name that begins
+// another is not less than it.
+bool WaybillNameLess(const QString& a, const QString& b);
+// "Сортировка" over grid rows: the rows with a name in that order (a name never passes one
+// it ties with), then the rows without a name in their order.
+void SortRowsByName(QList<QStringList>& rows, int nameColumn);
+
 struct PricingDefaults {
     Amount vat = Amount::fromInt(20);
     MarkupPercent markup = MarkupPercent::fromRaw(30 * MarkupPercent::Scale);

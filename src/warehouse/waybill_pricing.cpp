@@ -115,6 +115,14 @@ QString MarkupPercent::toText() const
     return t;
 }
 
+std::optional<Amount> OutgoingVat(const Amount& q, const Amount& p, const Amount& n)
+{
+    const i128 den = S4 * (100 * S4 + i128(n.raw()));
+    if (den <= 0)
+        return std::nullopt;
+    return money(i128(q.raw()) * i128(p.raw()) * i128(n.raw()), den);
+}
+
 LinePricing PriceLine(const PricingInput& in)
 {
     LinePricing r;

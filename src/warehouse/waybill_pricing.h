@@ -66,6 +66,11 @@ struct LinePricing {
 // Throws AmountOverflow for figures past the 64-bit range.
 LinePricing PriceLine(const PricingInput& in);
 
+// The outgoing VAT contained in q retail units at price p with VAT percent n:
+// q · p · n / (100 + n), exact, to four decimals and then to kopecks (ties to even).
+// nullopt when n is -100 or less (no such rate). Throws AmountOverflow.
+std::optional<Amount> OutgoingVat(const Amount& q, const Amount& p, const Amount& n);
+
 // "Итоги по накладной:".
 struct PricingTotals {
     Amount quantity;

@@ -66,7 +66,7 @@ TEST_F(CtlImport, PrintsTheReportAndTellsByExitCode)
     EXPECT_EQ(run({good}), 0) << errText.toStdString();
     EXPECT_TRUE(outText.contains(S("good.txt: загружено 2, повторов 0"))) << outText.toStdString();
     EXPECT_TRUE(outText.contains(S("Загружено: 2 выписок (платёжек)."))) << outText.toStdString();
-    EXPECT_EQ(run({S("--kind"), S("3"), good}), 0);
+    EXPECT_EQ(run({S("--kind"), S("5"), good}), 0);
     EXPECT_TRUE(outText.contains(S("повторов 2"))) << outText.toStdString();
 
     const QString bad = write(S("bad.txt"), S("^DocDate=31.02.2024^\n^Num=3^\n^Db=1.00^\n"));

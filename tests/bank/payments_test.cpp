@@ -88,7 +88,7 @@ TEST(OrderMatcher, WhoseLineMayPay)
 {
     const QDate d(2024, 3, 1);
     // client 12, order 34 of 100,00
-    const QList<OrderLine> lines = {
+    const QList<OrderPaymentLine> lines = {
         {1, 99, Money("500.00"), QStringLiteral("счёт 12-34"), d, 1}, // another client's line: never
         {2, 12, Money("80.00"), QStringLiteral("аванс"), d, 2},       // own, but less than the order
         {3, 0, Money("0.00"), QStringLiteral("счёт 12-34"), d, 3},    // spent
@@ -402,6 +402,59 @@ TEST_F(PaymentRaces, TwoAutomaticRunsDoNotInterleave)
     EXPECT_EQ(count("SELECT COUNT(*) FROM korzina_pay"), 15);
     EXPECT_EQ(r1.fullyPaid + r2.fullyPaid, 15);
     EXPECT_EQ(count("SELECT COUNT(*) FROM korzsp WHERE dateoplati IS NOT NULL"), 15);
+}
+
+} // namespace
+
+namespace {
+
+// The sale that closes a paid invoice fails at one of its writes: the payment goes with it.
+TEST_F(Payments, ASaleFailingInsidePayInvoiceLeavesNoLinkNoDateNoStatus)
+{
+    const int k = client("ООО Покупатель", 190000001);
+    const int w = waybill(k, "10.00", QDate(2024, 1, 10));
+    QList<int> goods;
+    for (int i = 0; i < 2; ++i) {
+        goods << int(db().insert("INSERT INTO ttn (idsp,naim,kolvo,stoim,nds,RoznNadb,cena) VALUES (?,'т',1,5,20,0,50)", {w}));
+        db().exec("INSERT INTO sklad (id_ttn,id_skladname,id_skladkateg,naim) VALUES (?,1,0,'т')", {goods.last()});
+    }
+    const struct {
+        const char* name;
+        const char* trigger;
+    } faults[] = {
+        {"sale records", "CREATE TRIGGER fault BEFORE INSERT ON prodal FOR EACH ROW SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT='fault'"},
+        {"stock status", "CREATE TRIGGER fault BEFORE UPDATE ON sklad FOR EACH ROW SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT='fault'"},
+        {"closing the invoice", "CREATE TRIGGER fault BEFORE UPDATE ON korzsp FOR EACH ROW BEGIN IF NEW.status=3 THEN "
+                                "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT='fault'; END IF; END"},
+    };
+    for (const auto& f : faults) {
+        SCOPED_TRACE(f.name);
+        const int inv = invoice(k, "100.00");
+        for (int g : goods)
+            db().exec("INSERT INTO korzina (id_korzsp,id_ttn,naim,kolvo,cena) VALUES (?,?,'т',1,50)", {inv, g});
+        const int v = line(2, "100.00", QDate(2024, 4, 2), k, 190000001);
+        db().exec(f.trigger);
+        ui.log.clear();
+        const PayResult r = PayInvoice(ctx(admin), inv, v);
+        db().exec("DROP TRIGGER fault");
+        EXPECT_FALSE(r.paid);
+        ASSERT_EQ(ui.log.size(), 1);
+        EXPECT_EQ(ui.log.first(), "error: fault");
+        EXPECT_EQ(count("SELECT COUNT(*) FROM korzina_pay WHERE id_korzsp=?", {inv}), 0);
+        EXPECT_TRUE(db().scalar("SELECT dateoplati FROM korzsp WHERE id=?", {inv}).isNull());
+        EXPECT_EQ(count("SELECT status FROM korzsp WHERE id=?", {inv}), 2);
+        EXPECT_EQ(count("SELECT COUNT(*) FROM prodal"), 0);
+        EXPECT_EQ(StatementRemainder(db(), v), Money("100.00"));
+    }
+    // Without a fault the same invoice is paid and sold.
+    const int inv = invoice(k, "100.00");
+    for (int g : goods)
+        db().exec("INSERT INTO korzina (id_korzsp,id_ttn,naim,kolvo,cena) VALUES (?,?,'т',1,50)", {inv, g});
+    const PayResult ok = PayInvoice(ctx(admin), inv, line(2, "100.00", QDate(2024, 4, 2), k, 190000001));
+    EXPECT_TRUE(ok.fullyPaid);
+    EXPECT_TRUE(ok.unsold.isEmpty());
+    EXPECT_EQ(count("SELECT COUNT(*) FROM prodal WHERE id_korzsp=? AND typeprod=1 AND dateprod='2024-04-02'", {inv}), 2);
+    EXPECT_EQ(count("SELECT status FROM korzsp WHERE id=?", {inv}), 3);
 }
 
 } // namespace

@@ -228,6 +228,18 @@ TEST_F(StatementImport, CommissionLineAndExactPurpose)
     // Again: neither the income nor its commission comes twice.
     ImportStatements(db(), options({5}), ui);
     EXPECT_EQ(count(), 3);
+
+    // The bank's later statement repeats the income and adds another one of the same number
+    // with the same fee: that one's commission is a line of its own.
+    write(S("b.txt"), KeyFile({{today, 21, false, S("100.00"), 190000021, S("Оплата, комиссия банка - 2,50")},
+                               {today, 21, false, S("300.00"), 190000021, S("Оплата, комиссия банка - 2,50")}}));
+    const StatementImportReport later =
+        ImportStatementFiles(db(), {dir.path() + S("/b.txt")}, 5, options({5}).commissionWords, ui);
+    ASSERT_EQ(later.files.size(), 1);
+    EXPECT_EQ(later.files[0].stored, 1);
+    EXPECT_EQ(later.files[0].duplicates, 1);
+    EXPECT_EQ(later.files[0].commissions, QStringList{S("2,50")});
+    EXPECT_EQ(count(S("nomer=21 AND type=1 AND summa=2.50")), 2);
 }
 
 TEST_F(StatementImport, FaultInAFileLeavesNothingOfItAndStops)

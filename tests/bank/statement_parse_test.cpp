@@ -243,7 +243,10 @@ TEST(StatementParse, RealSamples)
     EXPECT_EQ(cny.problems.size(), 2);
     const QByteArray exchange = read("demo-1c-exchange.txt");
     EXPECT_EQ(RecogniseStatementKind(exchange), 6);
-    EXPECT_EQ(RecogniseStatementKind(read("demo-prior-byn.txt")), 3);
+    // Key files: the one with UNNKorr is kind 3, those with UNNRec or KorUNP kind 5.
+    EXPECT_EQ(RecogniseStatementKind(read("demo-type3-vpsk.txt")), 3);
+    EXPECT_EQ(RecogniseStatementKind(read("demo-prior-byn.txt")), 5);
+    EXPECT_EQ(RecogniseStatementKind(read("demo-type4-alfa.txt")), 5);
     ExpectLines(ParseStatements(6, exchange),
                 {{4, 1, "25.01.2018", "15000.00", 0, "Оплата по счёту №1 за услуги. Без НДС."},
                  {5, 2, "26.01.2018", "20000.00", 0, "Оплата за товар по договору 7 от 10.01.2018"}},

@@ -22,7 +22,7 @@ discount_card|min_proc|int(2)|NO|1
 discount_card|id_klients|int(11)|NO|0
 kkassira|id|int(11)|NO|<none>
 kkassira|kkdate|date|NO|<none>
-kkassira|kksekc|tinyint(4)|NO|<none>
+kkassira|kksekc|smallint(5) unsigned|NO|<none>
 kkassira|nakonrab|decimal(18,2)|NO|<none>
 kkassira|nalik|decimal(10,2)|NO|0.00
 kkassira|beznal|decimal(10,2)|NO|0.00
@@ -284,6 +284,8 @@ TEST_F(SchemaTest, TablesAreInnoDbUtf8mb4WithTheirKeysAndIndexes)
         "ttn.barcode", "ttnsp.date",
         // The basket register by year and by client.
         "korzsp.date", "korzsp.id_klients",
+        // A cash-book section's latest earlier day.
+        "kkassira.kksekc", "kkassira.kkdate",
         // Statement lines of a client and direction by date; of a direction by date.
         "vipiski.id_klients", "vipiski.type", "vipiski.status", "vipiski.date", "vipiski.type", "vipiski.date",
     };

@@ -13,6 +13,10 @@
 #include "warehouse/ui/warehouse_windows.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QHeaderView>
+#include <QPushButton>
+#include <algorithm>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QTableView>
@@ -159,6 +163,102 @@ TEST_F(WarehouseTabTest, PickerOnlyChoosesAndRefusesTheOtherKind)
     EXPECT_EQ(k.choose(KategoryKind::Warehouses), 0);
     EXPECT_EQ(ui.messages().value(0), QStringLiteral("Нельзя группу назначить в склад"));
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM skladname")).toInt(), 2);
+}
+
+// Down from a search field goes into the list, Up/Down in the item's name walk it; a
+// header click sorts on the server and leaves the first row current, unselected, unloaded.
+TEST_F(WarehouseTabTest, KeysWalkTheListAndHeaderClickSorts)
+{
+    const int w = waybill(QStringLiteral("ТН-1"), QDate::currentDate());
+    const int b = item(w, {.name = QStringLiteral("Б"), .cena = QStringLiteral("2.00")});
+    const int a = item(w, {.name = QStringLiteral("А"), .cena = QStringLiteral("3.00")});
+    const int c = item(w, {.name = QStringLiteral("В"), .cena = QStringLiteral("1.00")});
+    open();
+    main->show();
+    QApplication::setActiveWindow(main.get());
+    auto* list = child<QTableView>("list");
+    auto* model = windows->tab()->model();
+    ASSERT_EQ(model->rowCount(), 3);
+
+    for (const char* field : {"nameEdit", "codeEdit"}) {
+        list->setCurrentIndex(model->index(2, 0));
+        auto* edit = child<QLineEdit>(field);
+        edit->setFocus();
+        QTest::keyClick(edit, Qt::Key_Down);
+        EXPECT_EQ(list->currentIndex().row(), 0) << field;
+        EXPECT_EQ(QApplication::focusWidget(), list) << field;
+    }
+    auto* name = child<QLineEdit>("itemNameEdit");
+    QTest::keyClick(name, Qt::Key_Down);
+    EXPECT_EQ(list->currentIndex().row(), 1);
+    EXPECT_EQ(windows->tab()->currentGoodsId(), model->idAt(1));
+    QTest::keyClick(name, Qt::Key_Up);
+    QTest::keyClick(name, Qt::Key_Up); // stays on the first row
+    EXPECT_EQ(list->currentIndex().row(), 0);
+
+    const auto ids = [&] {
+        QList<int> out;
+        for (int r = 0; r < model->rowCount(); ++r)
+            out << model->idAt(r);
+        return out;
+    };
+    QTest::mouseClick(list->horizontalHeader()->viewport(), Qt::LeftButton, {},
+                      QPoint(list->horizontalHeader()->sectionViewportPosition(WColumnName) + 5, 5));
+    const QList<int> first = ids();
+    EXPECT_TRUE(first == QList<int>({a, b, c}) || first == QList<int>({c, b, a})) << first.size();
+    EXPECT_EQ(list->currentIndex().row(), 0);
+    EXPECT_FALSE(list->selectionModel()->hasSelection());
+    EXPECT_EQ(windows->tab()->currentGoodsId(), 0);
+    EXPECT_TRUE(child<QLineEdit>("itemNameEdit")->text().isEmpty());
+    // The second click reverses the direction.
+    QTest::mouseClick(list->horizontalHeader()->viewport(), Qt::LeftButton, {},
+                      QPoint(list->horizontalHeader()->sectionViewportPosition(WColumnName) + 5, 5));
+    QList<int> reversed = first;
+    std::reverse(reversed.begin(), reversed.end());
+    EXPECT_EQ(ids(), reversed);
+    // Prices sort as numbers.
+    list->sortByColumn(WColumnPrice, Qt::AscendingOrder);
+    EXPECT_EQ(ids(), QList<int>({c, b, a}));
+}
+
+// "Автоматически применять": remembered, disables "Применить", and each finished edit is
+// written without the stock checks; a fixed asset still needs the administrator mode.
+TEST_F(WarehouseTabTest, AutoApplyWritesEachEditButKeepsFixedAssets)
+{
+    const int w = waybill(QStringLiteral("ТН-1"), QDate::currentDate());
+    const int sold = item(w, {.name = QStringLiteral("Проданный"), .status = 2});
+    sell(sold, QStringLiteral("1"));
+    const int asset = item(w, {.name = QStringLiteral("Основное"), .status = 3});
+    session.AdminMode = false;
+    open();
+    child<QComboBox>("statusBox")->setCurrentIndex(0); // "Все"
+    auto* list = child<QTableView>("list");
+    auto* model = windows->tab()->model();
+    auto* check = windows->tab()->findChild<QCheckBox*>(QStringLiteral("autoApplyCheck"));
+    auto* apply = windows->tab()->findChild<QPushButton*>(QStringLiteral("applyButton"));
+    ASSERT_TRUE(check && apply);
+    check->setChecked(true);
+    EXPECT_FALSE(apply->isEnabled());
+    EXPECT_TRUE(settings.boolValue(SettingKey::WarehouseAutoApply));
+
+    auto* status = child<QComboBox>("itemStatusBox");
+    auto* note = child<QLineEdit>("itemNoteEdit");
+    list->setCurrentIndex(model->index(model->rowOfId(sold), 0));
+    status->setCurrentIndex(0); // "В наличии" with nothing left: written in auto mode
+    emit status->activated(0);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT status FROM sklad WHERE id_ttn=?"), {sold}).toInt(), 0);
+    note->setText(QStringLiteral("на витрине"));
+    emit note->editingFinished();
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT dopinf FROM sklad WHERE id_ttn=?"), {sold}).toString(),
+              QStringLiteral("на витрине"));
+    EXPECT_EQ(model->rowAt(model->rowOfId(sold)).dopinf, QStringLiteral("на витрине"));
+    EXPECT_TRUE(ui.messages().isEmpty());
+
+    list->setCurrentIndex(model->index(model->rowOfId(asset), 0));
+    status->setCurrentIndex(0);
+    emit status->activated(0);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT status FROM sklad WHERE id_ttn=?"), {asset}).toInt(), 3);
+    EXPECT_EQ(ui.messages().value(0), QStringLiteral("Товар вернуть из \"основных средств\" может только Администратор."));
 }
 
 // Pictures for a person to look at; only with TORV_SCREENSHOT_DIR under a real display.

@@ -4,7 +4,10 @@
 #include "shell/settings.h"
 #include "support/db_fixture.h"
 #include "support/scripted_interaction.h"
+#include "db/value_helpers.h"
+#include "warehouse/retail_register.h"
 #include "warehouse/ui/rascenka_form.h"
+#include "warehouse/ui/retail_register_tab.h"
 #include "warehouse/ui/waybill_entry_tab.h"
 #include "warehouse/waybill_entry_texts.h"
 
@@ -176,4 +179,41 @@ TEST_F(WaybillEntryTabTest, Screenshots)
         EXPECT_TRUE(f.grab().save(QDir(folder).filePath(QStringLiteral("rascenka.png"))));
         return false;
     });
+}
+
+// The tab "РРЦ" over the editor: rebuilt on every showing, so edits made in it do not last.
+TEST_F(WaybillEntryTabTest, RetailRegisterFollowsTheEditor)
+{
+    const int w = waybillWithLines();
+    auto tab = makeTab();
+    tab->openWaybill(w);
+    bool noVat = false;
+    RetailRegisterTab rrc(tab.get(), [&] { return noVat; });
+    RetailRegisterModel* m = rrc.model();
+    ASSERT_EQ(m->rowCount(), tab->model()->rowCount());
+    EXPECT_EQ(m->data(m->index(0, RrcName)).toString(), tab->model()->cell(0, LineName));
+    EXPECT_EQ(m->data(m->index(0, RrcWaybill)).toString(), QStringLiteral("ТН-0123456"));
+    EXPECT_EQ(m->data(m->index(0, RrcNumber)).toString(), QStringLiteral("1"));
+    EXPECT_EQ(m->data(m->index(1, RrcVatOut)).toString(),
+              OutgoingVat(Amount::fromInt(10), ParseDecimal(tab->model()->cell(1, LineRetail)), Amount::fromInt(20))->toText(2));
+    EXPECT_TRUE(m->setData(m->index(0, RrcName), QStringLiteral("правка")));
+    rrc.sort();
+    EXPECT_EQ(m->data(m->index(0, RrcName)).toString(), QStringLiteral("Кабель HDMI 1,5 м"));
+    EXPECT_EQ(m->data(m->index(3, RrcName)).toString(), QStringLiteral("правка"));
+    noVat = true;
+    rrc.refresh();
+    EXPECT_EQ(m->data(m->index(0, RrcName)).toString(), tab->model()->cell(0, LineName));
+    for (int r = 0; r < m->rowCount(); ++r)
+        EXPECT_EQ(m->data(m->index(r, RrcVatOut)).toString(), QStringLiteral("Без НДС"));
+
+    const QString folder = qEnvironmentVariable("TORV_SCREENSHOT_DIR");
+    if (folder.isEmpty())
+        return;
+    noVat = false;
+    rrc.refresh();
+    rrc.resize(1260, 360);
+    rrc.show();
+    for (int i = 0; i < 5; ++i)
+        QApplication::processEvents();
+    EXPECT_TRUE(rrc.grab().save(QDir(folder).filePath(QStringLiteral("retail_register.png"))));
 }

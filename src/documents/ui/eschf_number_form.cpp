@@ -3,14 +3,13 @@
 #include "ui_eschf_number_form.h"
 
 #include "core/interaction.h"
+#include "documents/doc_texts.h"
 
 #include <QFocusEvent>
 #include <QTimer>
 
 namespace {
 
-const QString kCaption = QStringLiteral("ЭСчФ");
-const QString kBadNumber = QStringLiteral("Некорректный номер. Исправьте.");
 constexpr char16_t kBlank = u'_';
 
 } // namespace
@@ -73,7 +72,7 @@ void TESCHFnomForm::numberLeft()
 {
     if (closing_ || !isVisible() || numberComplete())
         return;
-    interaction_.information(kCaption, kBadNumber);
+    interaction_.information(DocTexts::EschfCaption, DocTexts::EschfBadNumber);
     ui_->numberEdit->setFocus();
 }
 

@@ -198,7 +198,7 @@ void PayrollTab::fillEmployees()
     QScopedValueRollback<bool> g(loading_, true);
     const int current = employeeId();
     ui_->employeeBox->clear();
-    ui_->employeeBox->addItem(PickListItem(0, QStringLiteral("Выберите сотрудника")));
+    ui_->employeeBox->addItem(PickListItem(0, PayText::EmployeePlaceholder));
     if (!session_.DbConnection)
         return;
     try {

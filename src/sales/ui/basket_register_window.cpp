@@ -5,6 +5,7 @@
 #include "core/interaction.h"
 #include "core/session.h"
 #include "db/connection.h"
+#include "sales/sale.h"
 #include "sales/texts.h"
 #include "ui_basket_register_window.h"
 #include "warehouse/waybills.h"
@@ -312,6 +313,19 @@ void TSpisKorzina::onlyTheirs()
     fillList(id);
 }
 
+void TSpisKorzina::cancelSale()
+{
+    const int id = currentId();
+    if (id == 0)
+        return;
+    BasketContext c{db_, session_, clock_, ui_};
+    if (!CancelFromRegister(c, id))
+        return;
+    refreshRow(id);
+    if (saleCancelled)
+        saleCancelled(id);
+}
+
 void TSpisKorzina::showContextMenu(const QPoint& pos)
 {
     const bool selected = currentId() != 0;
@@ -326,7 +340,7 @@ void TSpisKorzina::showContextMenu(const QPoint& pos)
         })
         ->setEnabled(selected && bool(bindClient));
     menu.addAction(QStringLiteral("Оплатить"), this, &TSpisKorzina::pay)->setEnabled(selected && bool(payInvoice));
-    menu.addAction(QStringLiteral("Отменить оплату"))->setEnabled(false);
+    menu.addAction(QStringLiteral("Отменить оплату"), this, &TSpisKorzina::cancelSale)->setEnabled(selected);
     menu.addAction(QStringLiteral("Выгрузить в ЭСчФ"))->setEnabled(false);
     menu.addSeparator();
     menu.addAction(QStringLiteral("Удалить"), this, &TSpisKorzina::remove)->setEnabled(selected);

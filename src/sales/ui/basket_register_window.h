@@ -64,6 +64,7 @@ public:
     std::function<bool(int id)> payInvoice;              // "Оплатить": true when something was paid
     std::function<void(int year)> autoPayInvoices;       // "АвтоОплата"
     std::function<void(int id)> invoicePaid;             // after "Оплатить" (the tab follows the status)
+    std::function<void(int id)> saleCancelled;           // after "Отменить оплату"
 
 private:
     BasketContext ctx();
@@ -72,6 +73,8 @@ private:
     void apply();
     void remove();
     void onlyTheirs();
+    // "Отменить оплату": the sale of the selected basket is taken back.
+    void cancelSale();
     void choose();
     void pay();
     void showContextMenu(const QPoint& pos);

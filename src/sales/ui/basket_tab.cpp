@@ -2,6 +2,7 @@
 
 #include "core/interaction.h"
 #include "core/session.h"
+#include "counterparties/clients.h"
 #include "counterparties/discount_cards.h"
 #include "db/connection.h"
 #include "db/value_helpers.h"
@@ -12,6 +13,7 @@
 #include "shell/settings.h"
 #include "shell/ui/grid_actions.h"
 #include "shell/ui/main_window.h"
+#include "sales/ui/receipt_printer.h"
 #include "ui_basket_tab.h"
 
 #include <QHeaderView>
@@ -74,6 +76,11 @@ BasketTab::BasketTab(Database& db, Session& session, Settings& settings, Interac
     connect(form_->moveButton, &QPushButton::clicked, this, &BasketTab::moveToWarehouse);
     connect(form_->addButton, &QPushButton::clicked, this, &BasketTab::addTyped);
     connect(form_->IDaddTov, &QLineEdit::returnPressed, this, &BasketTab::addTyped);
+    form_->saleKindBox->addItems(BasketSaleKindNames());
+    connect(form_->sellButton, &QPushButton::clicked, this, &BasketTab::sell);
+    connect(form_->returnButton, &QPushButton::clicked, this, &BasketTab::returnToSupplier);
+    connect(form_->receiptButton, &QPushButton::clicked, this, &BasketTab::printReceipt);
+    printLines = PrintReceiptOnDefaultPrinter;
     newBasket();
     applyVatOption();
 }
@@ -109,7 +116,102 @@ void BasketTab::show(const BasketDraft& d)
     form_->KorzinaKlienName->setText(d.clientName);
     form_->ownerLabel->setText(BasketText::OwnerPrefix + d.ownerName);
     form_->KorzTTN->setText(d.ttn);
+    setSaleEnabled(d.status != BasketClosed);
     filling_ = false;
+}
+
+void BasketTab::setSaleEnabled(bool enabled)
+{
+    form_->sellButton->setEnabled(enabled);
+    form_->returnButton->setEnabled(enabled);
+}
+
+int BasketTab::saleKind() const
+{
+    return std::max(0, form_->saleKindBox->currentIndex());
+}
+
+bool BasketTab::sell()
+{
+    headerEdited();
+    BasketDraft d = model_->draft();
+    d.cardPercent = card_.percent;
+    const int kind = saleKind();
+    BasketContext c = ctx();
+    QList<UnsoldLine> unsold;
+    const bool sold = SellBasket(c, d, kind, card_, unsold);
+    // A saved basket with edits was saved on the way, whatever the sale gave.
+    show(d);
+    model_->setDraft(std::move(d));
+    if (!sold) {
+        if (basketId() != 0) {
+            try {
+                if (db_.scalar(QStringLiteral("SELECT status FROM korzsp WHERE id=?"), {basketId()}).toInt() == BasketClosed)
+                    setSaleEnabled(false);
+            } catch (const DbError&) {
+            }
+        }
+        if (!unsold.isEmpty() && showUnsold)
+            showUnsold(unsold);
+        return false;
+    }
+    setSaleEnabled(false);
+    const int id = basketId();
+    if (form_->garantCheck->isChecked() && id != 0 && warrantyCard)
+        warrantyCard(id);
+    if (kind == SaleCash && settings_.boolValue(SettingKey::ReceiptAfterBasketSale))
+        printReceipt();
+    card_.reset();
+    recalculate();
+    if (warehouseChanged)
+        warehouseChanged();
+    if (id != 0 && basketChanged)
+        basketChanged(id);
+    return true;
+}
+
+bool BasketTab::returnToSupplier()
+{
+    headerEdited();
+    BasketDraft d = model_->draft();
+    int kind = saleKind();
+    BasketContext c = ctx();
+    if (!ReturnToSupplier(c, d, kind))
+        return false;
+    show(d);
+    model_->setDraft(std::move(d));
+    form_->saleKindBox->setCurrentIndex(kind);
+    if (basketChanged)
+        basketChanged(basketId());
+    return true;
+}
+
+bool BasketTab::printReceipt()
+{
+    BasketDraft d = model_->draft();
+    d.cardPercent = card_.percent;
+    d.recalc();
+    // Each till numbers its own receipts by its own day.
+    const QDateTime now = QDateTime::currentDateTime();
+    bool ok = false;
+    try {
+        const qint64 unp = ClientRequisites(db_, 1).unp;
+        const int number = NextReceiptNumber(settings_, now.date());
+        // The number is stored before the paper comes out, so that it is never used twice.
+        QString error;
+        if (settings_.save(session_.ProgramFolder, now.date(), &error)) {
+            const ReceiptOptions o = ReceiptOptionsOf(settings_);
+            ok = printLines && printLines(BuildReceipt(d, o, unp ? QString::number(unp) : QString(), now, number), o.font,
+                                          o.fontSize);
+        } else {
+            ui_.error(SaleText::ErrorTitle, error);
+        }
+    } catch (const DbError& e) {
+        ui_.error(SaleText::ErrorTitle, e.text());
+    }
+    if (!ok)
+        ui_.notify(SaleText::ErrorTitle, SaleText::PrintFailed);
+    return ok;
 }
 
 void BasketTab::headerEdited()

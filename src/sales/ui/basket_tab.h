@@ -3,6 +3,8 @@
 #include "sales/basket.h"
 #include "sales/basket_actions.h"
 #include "sales/basket_waybill.h"
+#include "sales/receipt.h"
+#include "sales/sale.h"
 
 #include <QWidget>
 #include <functional>
@@ -45,6 +47,13 @@ public:
     bool prepareDocument(bool needClient);
     void updateStatusBar();
     int basketId() const;
+    // "Продать": the sale of the basket with the chosen payment kind.
+    bool sell();
+    // "Возврат": the basket becomes a return to the goods' supplier.
+    bool returnToSupplier();
+    // "Печатать чек": the receipt of the table on the default printer.
+    bool printReceipt();
+    int saleKind() const;
 
     // Set by the program.
     std::function<std::optional<int>(int goodsId)> chooseSerial;
@@ -55,6 +64,12 @@ public:
     std::function<void()> warehouseChanged;
     std::function<void(int basketId, int year)> showRegister;
     std::function<void(int basketId)> basketChanged; // the register refreshes its row
+    // A sale ended: `unsold` lists the failing lines (the "err" list shows them); after a
+    // successful one the warranty card is asked for with `warranty`.
+    std::function<void(const QList<UnsoldLine>& unsold)> showUnsold;
+    std::function<void(int basketId)> warrantyCard;
+    // Prints the receipt lines; false when printing failed (a test replaces it).
+    std::function<bool(const QList<ReceiptLine>& lines, const QString& font, int fontSize)> printLines;
 
 private:
     BasketContext ctx();
@@ -72,6 +87,7 @@ private:
     void moveToWarehouse();
     void addTyped();
     void fail(const QString& text);
+    void setSaleEnabled(bool enabled);
     bool eventFilter(QObject* watched, QEvent* event) override;
 
     Database& db_;

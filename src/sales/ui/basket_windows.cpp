@@ -9,6 +9,7 @@
 #include "documents/documents.h"
 #include "sales/basket_actions.h"
 #include "sales/basket_model.h"
+#include "sales/sale.h"
 #include "sales/texts.h"
 #include "sales/ui/basket_register_window.h"
 #include "sales/ui/basket_tab.h"
@@ -31,6 +32,7 @@
 namespace {
 
 const QString ReservingMode = QStringLiteral("korzsp_reserve");
+const QString ErrorMode = QStringLiteral("err");
 
 } // namespace
 
@@ -76,6 +78,21 @@ BasketWindows::BasketWindows(Database& db, Session& session, Settings& settings,
             ui_.notify(BasketText::InfoTitle, BasketText::AllAdded.arg(n));
         };
         w->tab()->openReservingBasket = [this](int goodsId) { openReserving(goodsId); };
+        w->tab()->setSaleKinds(WarehouseSaleKindNames());
+        w->tab()->sell = [this](int goodsId, int kind, const QDate& date, const Amount& quantity) {
+            BasketContext c{db_, session_, clock_, ui_};
+            return DirectSale(c, goodsId, kind, date, quantity, writeOff);
+        };
+        main->setHandler(QStringLiteral("F6"), [w, main] {
+            if (main->activeTab() == TabWarehouse)
+                w->tab()->sellSelected();
+        });
+        if (links_.list)
+            links_.list->setModeAction(ErrorMode, [w](TFSpis& list, int row) {
+                const int id = list.cell(row, 0).toInt();
+                if (id != 0)
+                    w->tab()->showGoods(id);
+            });
         main->setHandler(QStringLiteral("F5"), [w, main] {
             if (main->activeTab() == TabWarehouse)
                 w->tab()->toBasket();
@@ -89,6 +106,31 @@ BasketWindows::BasketWindows(Database& db, Session& session, Settings& settings,
     register_->openBasket = [this](int id) {
         tab_->openBasket(id);
         main_->tabs()->setCurrentIndex(TabBasket);
+    };
+    register_->saleCancelled = [this](int id) {
+        if (tab_->basketId() == id)
+            tab_->openBasket(id);
+        if (links_.warehouse)
+            links_.warehouse->tab()->search();
+    };
+    // A payment that closed the invoice open in the tab sold it: the tab shows it closed.
+    register_->invoicePaid = [this](int id) {
+        if (tab_->basketId() == id)
+            tab_->openBasket(id);
+        if (links_.warehouse)
+            links_.warehouse->tab()->search();
+    };
+    tab_->showUnsold = [this](const QList<UnsoldLine>& unsold) { showUnsold(unsold); };
+    tab_->warrantyCard = [this](int id) {
+        // The sale stands whatever the document gives.
+        DocumentContext ctx{db_, ui_, clock_, session_, links_.programFolder, !settings_.boolValue(SettingKey::NoVat), true};
+        try {
+            PrintWarranty(ctx, LoadBasketDoc(db_, id));
+        } catch (const DbError& e) {
+            ui_.error(BasketText::ErrorTitle, e.text());
+        } catch (const std::exception& e) {
+            ui_.error(BasketText::ErrorTitle, QString::fromUtf8(e.what()));
+        }
     };
     register_->basketDeleted = [this](int id) {
         if (tab_->basketId() == id)
@@ -140,6 +182,7 @@ BasketWindows::~BasketWindows()
     TForm1* main = main_;
     main_->setHandler(QStringLiteral("F4"), [main] { main->tabs()->setCurrentIndex(TabBasket); });
     main_->setHandler(QStringLiteral("F5"), {});
+    main_->setHandler(QStringLiteral("F6"), {});
     for (const Command c : {Command::InvoiceVat, Command::ContractInvoice, Command::PrintTtn1, Command::PrintTn2,
                             Command::SupplyContract})
         main_->setHandler(c, {});
@@ -149,6 +192,7 @@ BasketWindows::~BasketWindows()
         w->addToBasket = nullptr;
         w->addAllToBasket = nullptr;
         w->openReservingBasket = nullptr;
+        w->sell = nullptr;
     }
     settings_.unsubscribe(settingsSubscription_);
     delete tab_;
@@ -183,6 +227,20 @@ void BasketWindows::open()
         return;
     const BasketDraft& d = tab_->model()->draft();
     register_->showOn(d.date.isValid() ? d.date.year() : QDate::currentDate().year(), d.id);
+}
+
+void BasketWindows::showUnsold(const QList<UnsoldLine>& unsold)
+{
+    if (!links_.list)
+        return;
+    TFSpis& list = *links_.list;
+    list.clear();
+    list.setColumns({QStringLiteral("id"), QStringLiteral("Наименование"), QStringLiteral("Пояснение")});
+    for (const UnsoldLine& l : unsold)
+        list.addRow({QString::number(l.goodsId), SaleText::BasketLine, l.text});
+    list.setMode(ErrorMode);
+    list.show();
+    list.raise();
 }
 
 void BasketWindows::openReserving(int goodsId)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "sales/sale.h"
+
 #include <QString>
 #include <memory>
 
@@ -45,6 +47,13 @@ public:
     void open();
     // The active discount card changed: the basket is recomputed with its percent.
     void cardChanged();
+    // The failing lines of a sale in the shared list (mode "err"); choosing one shows
+    // the goods on the warehouse tab.
+    void showUnsold(const QList<UnsoldLine>& unsold);
+
+    // The booking of a direct write-off ("Собств. потребл."): the choice asked first and
+    // the bookkeeping inside the sale's transaction. Unset: "Просто списать".
+    WriteOffHooks writeOff;
 
 private:
     void document(const QString& command);

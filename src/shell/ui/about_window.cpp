@@ -1,5 +1,7 @@
 #include "shell/ui/about_window.h"
 
+#include "shell/texts.h"
+
 #include <QDesktopServices>
 #include <QHBoxLayout>
 #include <QMessageBox>
@@ -10,15 +12,15 @@
 
 TAboutForm::TAboutForm(QWidget* parent) : QDialog(parent)
 {
-    setWindowTitle(QStringLiteral("О программе"));
+    setWindowTitle(ShellText::AboutCaption);
     resize(460, 240);
     auto* layout = new QVBoxLayout(this);
     text_ = new QPlainTextEdit(this);
     text_->setReadOnly(true);
     layout->addWidget(text_);
     auto* buttons = new QHBoxLayout;
-    whatsNew_ = new QPushButton(QStringLiteral("Что нового ..."), this);
-    manual_ = new QPushButton(QStringLiteral("Обновить вручную"), this);
+    whatsNew_ = new QPushButton(ShellText::AboutWhatsNew, this);
+    manual_ = new QPushButton(ShellText::AboutManualUpdate, this);
     auto* ok = new QPushButton(QStringLiteral("OK"), this);
     ok->setDefault(true);
     buttons->addWidget(whatsNew_);
@@ -32,7 +34,7 @@ TAboutForm::TAboutForm(QWidget* parent) : QDialog(parent)
     });
     connect(manual_, &QPushButton::clicked, this, [this] {
         QDesktopServices::openUrl(QUrl(updateBase_ + QStringLiteral("/files/soft/my/torv/torv")));
-        QMessageBox::information(this, windowTitle(), QStringLiteral("Скачайте torv и замените им свой в папке Torv"));
+        QMessageBox::information(this, windowTitle(), ShellText::AboutManualUpdateHow);
     });
 }
 
@@ -41,8 +43,7 @@ void TAboutForm::prepare(const QString& caption, const QString& updateBase)
     updateBase_ = updateBase;
     while (updateBase_.endsWith(u'/'))
         updateBase_.chop(1);
-    text_->setPlainText(caption + QStringLiteral("\nПрограмма для торговли и учёта малого бизнеса: приход товара, склад, "
-                                                 "продажи, услуги, банк, касса, зарплата и налоговые книги."));
+    text_->setPlainText(caption + ShellText::AboutText);
     whatsNew_->setEnabled(!updateBase_.isEmpty());
     manual_->setEnabled(!updateBase_.isEmpty());
 }

@@ -30,10 +30,6 @@
 
 namespace {
 
-const QString kHotKeys = QStringLiteral(
-    "F1 - Склад\nF3 - Карта клиента\nF4 - Корзина/Счёт\nF5 - Товар в корзину\nF6 - Товар продать\nF7 - Услуги\n"
-    "Ctrl+1 - Выбрать клиента для добавления услуги\nCtrl+2 - Выбрать услугу для добавления клиенту\n");
-
 QPixmap splashPicture()
 {
     QPixmap pm(420, 200);
@@ -44,12 +40,12 @@ QPixmap splashPicture()
     f.setPointSize(28);
     f.setBold(true);
     p.setFont(f);
-    p.drawText(pm.rect().adjusted(0, -30, 0, 0), Qt::AlignCenter, QStringLiteral("Torv"));
+    p.drawText(pm.rect().adjusted(0, -30, 0, 0), Qt::AlignCenter, ShellText::ProgramName);
     f.setPointSize(10);
     f.setBold(false);
     p.setFont(f);
     p.drawText(pm.rect().adjusted(0, 60, 0, 0), Qt::AlignCenter,
-               QStringLiteral("Торговля и учёт. Версия %1").arg(QString::fromLatin1(TORV_VERSION)));
+               ShellText::SplashLine(QString::fromLatin1(TORV_VERSION)));
     return pm;
 }
 
@@ -62,7 +58,7 @@ TorvShell::TorvShell(const QString& programFolder, bool portable, QObject* paren
     session_.LastRunDate = QDate::currentDate();
 
     main_ = new TForm1();
-    main_->setBaseCaption(QStringLiteral("Torv %1").arg(QString::fromLatin1(TORV_VERSION)));
+    main_->setBaseCaption(ShellText::MainCaption(QString::fromLatin1(TORV_VERSION)));
     wait_ = new TForm4(main_);
     question_ = new TMDialog(main_);
     login_ = new TLoginForm(main_);
@@ -70,7 +66,7 @@ TorvShell::TorvShell(const QString& programFolder, bool portable, QObject* paren
     help_ = new ThtmlForm(main_);
     ui_ = std::make_unique<QtInteraction>(main_, question_, wait_);
     ui_->setErrorLogger([this](const QString& text) {
-        AppendLog(session_.ProgramFolder, session_.CurrentUserName, QStringLiteral("ошибка"), text);
+        AppendLog(session_.ProgramFolder, session_.CurrentUserName, ShellText::LogError, text);
     });
     ui_->setNotifier([this](const QString& title, const QString& text) {
         main_->setStatusPanel(2, title + QStringLiteral(": ") + text);
@@ -100,7 +96,7 @@ void TorvShell::wireCommands()
             endSession(true);
     });
     main_->setHandler(QStringLiteral("Руководство пользователя"), [this] { showManual(); });
-    main_->setHandler(QStringLiteral("Комбинации клавиш"), [this] { ui_->information(QStringLiteral("Torv"), kHotKeys); });
+    main_->setHandler(QStringLiteral("Комбинации клавиш"), [this] { ui_->information(ShellText::ProgramName, ShellText::HotKeys); });
     main_->setHandler(QStringLiteral("О программе"), [this] {
         QString caption = main_->windowTitle();
         const int user = caption.indexOf(QStringLiteral(" -->"));
@@ -143,7 +139,7 @@ bool TorvShell::start()
     session_.AutoLoginPassword = options_.autoLoginPassword;
     session_.CurrentUserId = 0;
     session_.KeepAliveTicks = 0;
-    session_.CashOpeningBalance = -1;
+    session_.InitialAccumulation = Amount();
 
     StartConnection c = ConnectAtStart(options_.db, options_.databaseConfigured, *ui_, [this] { splash_->hide(); });
     if (c.settingsChanged) {
@@ -276,7 +272,7 @@ void TorvShell::checkSessionOnce()
         session_.DbConnection->keepAlive();
         ok = SessionStillValid(*session_.DbConnection, session_);
     } catch (const DbError& e) {
-        AppendLog(session_.ProgramFolder, session_.CurrentUserName, QStringLiteral("связь с базой"), e.text());
+        AppendLog(session_.ProgramFolder, session_.CurrentUserName, ShellText::LogConnection, e.text());
     }
     session_.KeepAliveTicks = 0;
     if (!ok)
@@ -299,11 +295,11 @@ void TorvShell::timerTick()
         bool ok = false;
         try {
             if (!session_.DbConnection)
-                throw DbError(QStringLiteral("Нет соединения с базой."));
+                throw DbError(ShellText::NoConnection);
             session_.DbConnection->keepAlive();
             ok = SessionStillValid(*session_.DbConnection, session_);
         } catch (const DbError& e) {
-            AppendLog(session_.ProgramFolder, session_.CurrentUserName, QStringLiteral("связь с базой"), e.text());
+            AppendLog(session_.ProgramFolder, session_.CurrentUserName, ShellText::LogConnection, e.text());
         }
         if (!ok) {
             timer_.stop();

@@ -5,6 +5,7 @@
 #include "shell/ui/list_window.h"
 #include "shell/ui/main_window.h"
 #include "shell/ui/qt_interaction.h"
+#include "shell/texts.h"
 
 #include <QMetaObject>
 
@@ -43,7 +44,7 @@ void ShowBackupList(TorvShell& shell, std::function<BackupSettings()> settings, 
 {
     list.hide();
     list.clear();
-    list.setColumns({QStringLiteral("id"), QStringLiteral("Наименование"), QStringLiteral("Пояснение")});
+    list.setColumns(ShellText::ListColumns);
     list.setPanelText(BackupText::ListWarning);
     list.setMode(BackupListMode);
     list.setModeAction(BackupListMode, [&shell, settings](TFSpis& l, int row) { restoreChosen(shell, settings, l, row); });

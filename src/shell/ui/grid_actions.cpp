@@ -1,6 +1,7 @@
 #include "shell/ui/grid_actions.h"
 
 #include "shell/grid_clipboard.h"
+#include "shell/texts.h"
 
 #include <QAbstractItemView>
 #include <QAction>
@@ -68,8 +69,8 @@ void InstallGridClipboard(QAbstractItemView* view, bool canPaste, bool canGrow)
     view->setContextMenuPolicy(Qt::CustomContextMenu);
     QObject::connect(view, &QWidget::customContextMenuRequested, view, [view, canPaste, canGrow](const QPoint& pos) {
         QMenu menu(view);
-        QAction* copy = menu.addAction(QStringLiteral("Копировать"));
-        QAction* paste = menu.addAction(QStringLiteral("Вставить"));
+        QAction* copy = menu.addAction(ShellText::GridCopy);
+        QAction* paste = menu.addAction(ShellText::GridPaste);
         paste->setEnabled(canPaste);
         QAction* chosen = menu.exec(view->viewport()->mapToGlobal(pos));
         if (chosen == copy)

@@ -1,6 +1,7 @@
 #include "shell/ui/help_window.h"
 
 #include "shell/help_pages.h"
+#include "shell/texts.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -12,7 +13,7 @@
 
 ThtmlForm::ThtmlForm(QWidget* parent) : QDialog(parent)
 {
-    setWindowTitle(QStringLiteral("Справка"));
+    setWindowTitle(ShellText::HelpCaption);
     resize(900, 600);
     auto* layout = new QHBoxLayout(this);
     auto* splitter = new QSplitter(this);

@@ -1,5 +1,6 @@
 #include "shell/ui/list_window.h"
 
+#include "shell/texts.h"
 #include "ui_list_window.h"
 
 #include <QHeaderView>
@@ -57,7 +58,7 @@ QVariant ListWindowModel::headerData(int section, Qt::Orientation orientation, i
 TFSpis::TFSpis(QWidget* parent) : QDialog(parent), ui_(new Ui::TFSpis), model_(new ListWindowModel(this))
 {
     ui_->setupUi(this);
-    model_->setColumns({QStringLiteral("id"), QStringLiteral("Наименование"), QStringLiteral("Пояснение")});
+    model_->setColumns(ShellText::ListColumns);
     ui_->listView->setModel(model_);
     ui_->listView->setStyleSheet(QStringLiteral("QTableView { selection-background-color: #87CEEB; selection-color: black; }"));
     ui_->listView->installEventFilter(this);

@@ -1,5 +1,6 @@
 #include "shell/ui/main_window.h"
 
+#include "shell/texts.h"
 #include "ui_main_window.h"
 
 #include <QAction>
@@ -128,7 +129,7 @@ void TForm1::setBaseCaption(const QString& caption)
 
 void TForm1::setUserCaption(const QString& userName)
 {
-    setWindowTitle(baseCaption_ + QStringLiteral(" --> Работает пользователь: ") + userName);
+    setWindowTitle(baseCaption_ + ShellText::WorkingUser + userName);
 }
 
 void TForm1::clearUserCaption()

@@ -469,9 +469,9 @@ void OptionsTab::choosePictureFile()
     if (!in.copy(fresh))
         problem = in.errorString();
     else if (QFile::exists(target) && !QFile::remove(target))
-        problem = QStringLiteral("старая картинка не удаляется");
+        problem = OptionsText::OldPictureStays;
     else if (!QFile::rename(fresh, target))
-        problem = QStringLiteral("файл не переименовывается");
+        problem = OptionsText::PictureNotRenamed;
     if (!problem.isEmpty()) {
         QFile::remove(fresh);
         const QString text = OptionsText::PictureNotCopied(problem);

@@ -10,6 +10,7 @@
 #include "counterparties/ui/card_window.h"
 #include "counterparties/ui/clients_window.h"
 #include "documents/ui/eschf_number_form.h"
+#include "documents/documents.h"
 #include "documents/ui/period_window.h"
 #include "payroll/pu3.h"
 #include "warehouse/ui/waybill_register.h"
@@ -27,6 +28,7 @@
 #include "shell/ui/login_window.h"
 #include "shell/ui/notes_tab.h"
 #include "payroll/ui/payroll_tab.h"
+#include "payroll/ui/cash_book_tab.h"
 #include "shell/ui/notify.h"
 #include "shell/ui/options_tab.h"
 #include "shell/ui/program_style.h"
@@ -38,6 +40,11 @@
 #include "warehouse/ui/warehouse_windows.h"
 #include "sales/ui/basket_register_window.h"
 #include "sales/ui/basket_windows.h"
+#include "sales/ui/price_tags_wiring.h"
+#include "sales/ui/print_ceni.h"
+#include "documents/documents.h"
+#include "warehouse/retail_register.h"
+#include "warehouse/ui/retail_register_tab.h"
 #include "update/updater.h"
 #include "core/program_folder.h"
 #include "db/lookups.h"
@@ -50,7 +57,6 @@
 #include <QApplication>
 #include <QDir>
 #include <QLayout>
-#include <QLineEdit>
 #include <QDate>
 #include <QFile>
 
@@ -99,6 +105,8 @@ struct SessionWindows {
     std::unique_ptr<WarehouseWindows> warehouse;
     std::unique_ptr<BasketWindows> baskets;
     std::unique_ptr<PaymentWindows> payments;
+    std::unique_ptr<RetailRegisterTab> retail;
+    std::unique_ptr<TPrintCeni> priceTags;
 };
 
 } // namespace
@@ -124,11 +132,19 @@ int RunTorv(int argc, char** argv)
     main->tabPage(TabNotes)->layout()->addWidget(notes);
     auto* payroll = new PayrollTab(settings, shell.session(), shell.interaction(), main, main->tabPage(TabPayroll));
     main->tabPage(TabPayroll)->layout()->addWidget(payroll);
+    auto* cashBook = new CashBookTab(settings, shell.session(), shell.interaction(), main->tabPage(TabCashBook));
+    main->tabPage(TabCashBook)->layout()->addWidget(cashBook);
+    QObject::connect(main, &TForm1::tabActivated, cashBook, [&, cashBook](int tab) {
+        if (tab == TabCashBook && shell.session().loggedIn())
+            cashBook->loadDay();
+    });
     std::function<void()> recalculateWaybill; // set once the waybill tab's wiring exists
     std::function<void()> recalculateBasket;
     main->setHandler(Command::Recalculate, [&] {
         if (main->activeTab() == TabPayroll)
             payroll->recalculate();
+        if (main->activeTab() == TabCashBook)
+            cashBook->recalculate();
         if (main->activeTab() == TabWaybill && recalculateWaybill)
             recalculateWaybill();
         if (recalculateBasket)
@@ -208,7 +224,7 @@ int RunTorv(int argc, char** argv)
         WriteShellOptions(o, settings);
         QString error;
         if (!settings.save(folder.folder, QDate::currentDate(), &error))
-            AppendLog(folder.folder, shell.session().CurrentUserName, QStringLiteral("сохранение настроек"), error);
+            AppendLog(folder.folder, shell.session().CurrentUserName, ShellText::LogSaveSettings, error);
     };
     ActiveDiscountCard activeCard;
     SessionWindows windows;
@@ -236,7 +252,7 @@ int RunTorv(int argc, char** argv)
     InstallBackupCommands(shell, backupSettings, [&] { return windows.list.get(); });
     options->dailyBackupChanged = [&](bool on) { return !on || DailyBackupOptionAllowed(backupSettings(), shell.interaction()); };
     InstallUsersCommand(shell, [&] { return windows.users.get(); });
-    InstallReportCommands({main, &shell.interaction(), &shell.session(), &settings, folder.folder, notes, payroll,
+    InstallReportCommands({main, &shell.interaction(), &shell.session(), &settings, folder.folder, notes, payroll, cashBook,
                            [&] { return windows.clients.get(); }, [&] { return static_cast<const Clock*>(windows.clock.get()); }});
     main->setHandler(Command::PaymentOrders, [&] {
         if (windows.payments)
@@ -262,6 +278,8 @@ int RunTorv(int argc, char** argv)
             notes->saveNote();
         if (main->activeTab() == TabPayroll)
             payroll->save();
+        if (main->activeTab() == TabCashBook)
+            cashBook->save();
         if (main->activeTab() == TabWaybill && windows.waybillEntry)
             windows.waybillEntry->save();
         if (windows.baskets)
@@ -271,8 +289,36 @@ int RunTorv(int argc, char** argv)
     main->setHandler(Command::Sort, [&] {
         if (main->activeTab() == TabWaybill && windows.waybillEntry)
             windows.waybillEntry->sort();
+        if (main->activeTab() == TabRetail && windows.retail)
+            windows.retail->sort();
         if (windows.baskets)
             windows.baskets->sort();
+    });
+    // "Реестр розничных цен" ("На печать" of the tab "РРЦ"): the grid as it stands.
+    auto printRetailRegister = [&] {
+        if (!windows.retail || !shell.session().DbConnection)
+            return;
+        DocumentContext ctx{*shell.session().DbConnection, shell.interaction(), *windows.clock, shell.session(),
+                            shell.session().ProgramFolder, !settings.boolValue(SettingKey::NoVat), true};
+        PrintPriceRegister(ctx, windows.retail->waybillNumber(), windows.retail->waybillDate(),
+                           RetailRegisterLines(windows.retail->model()->rows()));
+    };
+    main->setHandler(Command::RetailRegister, [&] {
+        if (main->activeTab() == TabRetail)
+            printRetailRegister();
+    });
+    // "Ценники": the warehouse list through the window "Ценники - подготовка к печати", or the basket.
+    auto priceTagSession = [&] {
+        return PriceTagSession{*shell.session().DbConnection, shell.session(), settings, shell.interaction(), *windows.clock};
+    };
+    main->setHandler(Command::PriceTags, [&] {
+        if (!shell.session().DbConnection || !windows.clock)
+            return;
+        PriceTagSession s = priceTagSession();
+        if (main->activeTab() == TabWarehouse && windows.warehouse && windows.priceTags)
+            StartWarehousePriceTags(s, *windows.warehouse->tab(), *windows.priceTags);
+        else if (main->activeTab() == TabBasket && windows.baskets)
+            StartBasketPriceTags(s, *windows.baskets);
     });
     recalculateWaybill = [&] {
         if (windows.waybillEntry)
@@ -287,6 +333,8 @@ int RunTorv(int argc, char** argv)
         settings.setBool(SettingKey::AutoLogin, shell.options().autoLogin);
         notifications.hidePopup();
         windows.payments.reset();
+        windows.priceTags.reset();
+        windows.retail.reset();
         windows.baskets.reset();
         windows.waybillEntry.reset();
         windows.warehouse.reset();
@@ -295,6 +343,7 @@ int RunTorv(int argc, char** argv)
         windows.users.reset();
         windows.card.reset();
         windows.clients.reset();
+        cashBook->setListWindow(nullptr);
         windows.list.reset();
         windows.clock.reset();
         activeCard.reset();
@@ -307,6 +356,8 @@ int RunTorv(int argc, char** argv)
         payroll->afterLogin();
         windows.clock = std::make_unique<ServerClock>(db);
         windows.list = std::make_unique<TFSpis>(main);
+        cashBook->setListWindow(windows.list.get());
+        cashBook->afterLogin();
         windows.clients = std::make_unique<Tklients>(db, shell.session(), shell.interaction(), activeCard,
                                                      *windows.clock, windows.list.get(), main);
         windows.card = std::make_unique<TDCardForm>(db, *windows.clock, shell.interaction(), activeCard,
@@ -317,6 +368,20 @@ int RunTorv(int argc, char** argv)
                                                        windows.clients.get(), windows.eschf.get(), main);
         windows.waybillEntry = MakeWaybillEntryTab(db, shell.session(), *windows.clock, shell.interaction(), settings, main,
                                                    *windows.waybills, *windows.list);
+        windows.retail = std::make_unique<RetailRegisterTab>(
+            windows.waybillEntry.get(), [&] { return settings.boolValue(SettingKey::NoVat); }, main->tabPage(TabRetail));
+        main->tabPage(TabRetail)->layout()->addWidget(windows.retail.get());
+        windows.retail->print = printRetailRegister;
+        QObject::connect(main, &TForm1::tabActivated, windows.retail.get(), [&](int index) {
+            if (index == TabRetail && windows.retail)
+                windows.retail->refresh();
+        });
+        windows.priceTags = std::make_unique<TPrintCeni>(shell.interaction(), main);
+        windows.priceTags->setWindowFlag(Qt::Window);
+        windows.priceTags->print = [&](const QList<PriceTagRow>& rows) {
+            PriceTagSession s = priceTagSession();
+            PrintListPriceTags(s, rows);
+        };
         windows.list->setModeAction(QStringLiteral("ttnsp"), [&](TFSpis& list, int row) {
             windows.waybills->showOnWaybill(list.cell(row, 0).toInt());
         });
@@ -345,11 +410,7 @@ int RunTorv(int argc, char** argv)
             };
             links.importStatements = [&] { importStatements(); };
             links.showGoods = [&](int goodsId) {
-                main->tabs()->setCurrentIndex(TabWarehouse);
-                // "КОД:" finds a goods item by its id.
-                if (auto* code = windows.warehouse->tab()->findChild<QLineEdit*>(QStringLiteral("codeEdit")))
-                    code->setText(QString::number(goodsId));
-                windows.warehouse->tab()->search();
+                windows.warehouse->tab()->showGoods(goodsId);
             };
             windows.payments = std::make_unique<PaymentWindows>(db, shell.session(), *windows.clock, shell.interaction(),
                                                                 settings, main, std::move(links));
@@ -383,7 +444,7 @@ int RunTorv(int argc, char** argv)
             importStatements();
         }
         if (!settingsWarnings.isEmpty()) {
-            shell.interaction().information(QStringLiteral("Настройки"), settingsWarnings.join(u'\n'));
+            shell.interaction().information(ShellText::SettingsCaption, settingsWarnings.join(u'\n'));
             settingsWarnings.clear();
         }
     };
@@ -418,6 +479,10 @@ int RunTorv(int argc, char** argv)
     shell.runUpdateCheck = [&] {
         ensureUpdater().UpdateProgram(false, [&](UpdateOutcome) {});
     };
+    cashBook->ensureOrderTemplate = [&](DocumentContext& ctx) {
+        return EnsureTemplate(ctx, QStringLiteral("rko.docx"),
+                              [&](const QString& name) { return ensureUpdater().DownloadTemplate(name); });
+    };
     main->setHandler(QStringLiteral("Обновить шаблоны"), [&] { ensureUpdater().DownloadTemplates(); });
     main->setHandler(QStringLiteral("Откатить обновление программы"), [&] {
         int databaseStep = -1;
@@ -442,7 +507,7 @@ int RunTorv(int argc, char** argv)
                 file = file.left(file.size() - 4) + QStringLiteral(".docx");
             const QString problem = ensureUpdater().DownloadTemplate(file);
             if (!problem.isEmpty())
-                AppendLog(folder.folder, QString(), QStringLiteral("загрузка шаблона"), problem);
+                AppendLog(folder.folder, QString(), ShellText::LogTemplateDownload, problem);
         };
         hooks.addCommissionWord = [&] {
             QStringList words = settings.lines(LineFile::CommissionWords);
@@ -459,8 +524,8 @@ int RunTorv(int argc, char** argv)
             try {
                 const QStringList converted = ConvertProgramTablesToInnoDb(db);
                 if (!converted.isEmpty())
-                    AppendLog(folder.folder, QString(), QStringLiteral("проверка таблиц"),
-                              QStringLiteral("Переведены на InnoDB: ") + converted.join(QStringLiteral(", ")));
+                    AppendLog(folder.folder, QString(), ShellText::LogTableCheck,
+                              ShellText::ConvertedToInnoDb + converted.join(QStringLiteral(", ")));
             } catch (const DbError& e) {
                 shell.interaction().error(ShellText::CaptionError, e.text());
             }

@@ -16,6 +16,7 @@
 #include "shell/ui/help_window.h"
 #include "payroll/pay_year.h"
 #include "payroll/ui/payroll_tab.h"
+#include "payroll/ui/cash_book_tab.h"
 #include "shell/settings.h"
 #include "shell/ui/main_window.h"
 #include "shell/ui/notes_tab.h"
@@ -45,7 +46,11 @@ void InstallReportCommands(const ReportCommandHooks& h)
             run([&](DocumentContext& ctx) {
                 ExportList(ctx, ExportSpecs::Notes(), NotesExportRows(h.notes->model()->rows()));
             });
+        if (h.main->activeTab() == TabCashBook && h.cashBook)
+            h.cashBook->exportToExcel();
     });
+    if (h.cashBook)
+        h.cashBook->runDocument = run;
 
     if (h.payroll) {
         h.payroll->exportStatistics = [run](int year) {

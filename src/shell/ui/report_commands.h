@@ -5,6 +5,7 @@
 
 class Clock;
 class Interaction;
+class CashBookTab;
 class NotesTab;
 class PayrollTab;
 class Settings;
@@ -22,6 +23,7 @@ struct ReportCommandHooks {
     QString programFolder;
     NotesTab* notes = nullptr;
     PayrollTab* payroll = nullptr;
+    CashBookTab* cashBook = nullptr;
     std::function<Tklients*()> clients;   // after login
     std::function<const Clock*()> clock;  // the server's, after login
 };

@@ -1,5 +1,7 @@
 #include "shell/ui/wait_window.h"
 
+#include "shell/texts.h"
+
 #include <QApplication>
 #include <QLabel>
 #include <QProgressBar>
@@ -9,8 +11,8 @@
 TForm4::TForm4(QWidget* mainWindow)
     : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint), mainWindow_(mainWindow)
 {
-    setWindowTitle(QStringLiteral("Ждите"));
-    setToolTip(QStringLiteral("Если зависнет, дважды кликни чтобы закрыть."));
+    setWindowTitle(ShellText::WaitCaption);
+    setToolTip(ShellText::WaitHint);
     auto* layout = new QVBoxLayout(this);
     message_ = new QLabel(this);
     message_->setAlignment(Qt::AlignCenter);

@@ -15,7 +15,7 @@ TSkladKategoryForm::TSkladKategoryForm(Database& db, const Session& session, Int
     form_->setupUi(this);
     form_->kindBox->addItems({StockText::KindCategories, StockText::KindWarehouses});
     form_->list->setColumnCount(2);
-    form_->list->setHorizontalHeaderLabels({QStringLiteral("id"), QStringLiteral("Наименование")});
+    form_->list->setHorizontalHeaderLabels({StockText::ColumnId, StockText::ColumnName});
     form_->list->horizontalHeader()->setStretchLastSection(true);
     form_->list->verticalHeader()->hide();
     connect(form_->kindBox, &QComboBox::currentIndexChanged, this, [this] { reload(); });

@@ -16,7 +16,7 @@ TSerialF::TSerialF(Database& db, Interaction& ui, QWidget* parent)
     form_->setupUi(this);
     form_->grid->setColumnCount(4);
     form_->grid->setHorizontalHeaderLabels(
-        {QStringLiteral("id"), QStringLiteral("Серийник"), QStringLiteral("Комментарий"), QStringLiteral("Статус")});
+        {StockText::ColumnId, StockText::ColumnSerial, StockText::ColumnComment, StockText::ColumnStatus});
     form_->grid->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
     form_->grid->verticalHeader()->hide();
     connect(form_->grid, &QTableWidget::currentCellChanged, this, [this](int row) {

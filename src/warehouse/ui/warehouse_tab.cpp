@@ -100,9 +100,17 @@ WarehouseTab::WarehouseTab(Database& db, Session& session, Settings& settings, I
     connect(form_->itemStatusBox, &QComboBox::activated, this, autoWrite);
     connect(form_->list, &QWidget::customContextMenuRequested, this, &WarehouseTab::showContextMenu);
     connect(form_->toBasketButton, &QPushButton::clicked, this, [this] { toBasket(); });
+    connect(form_->sellButton, &QPushButton::clicked, this, &WarehouseTab::sellSelected);
+    form_->saleDateEdit->setDate(QDate::currentDate());
+    // After a header click the first row is current but not selected, and the panel no
+    // longer names an item, so "Применить" cannot write to a row the user did not pick.
     connect(form_->list->horizontalHeader(), &QHeaderView::sortIndicatorChanged, this, [this] {
-        if (model_->rowCount() > 0)
-            form_->list->setCurrentIndex(model_->index(0, 0));
+        if (model_->rowCount() > 0) {
+            session_.LoadingFlag = true;
+            const auto done = qScopeGuard([this] { session_.LoadingFlag = false; });
+            form_->list->selectionModel()->setCurrentIndex(model_->index(0, 0), QItemSelectionModel::Clear);
+        }
+        loadRow(-1);
         updateStatusBar();
     });
     form_->nameEdit->installEventFilter(this);
@@ -116,7 +124,7 @@ WarehouseTab::~WarehouseTab() = default;
 
 void WarehouseTab::fail(const QString& text)
 {
-    AppendLog(session_.ProgramFolder, session_.CurrentUserName, QStringLiteral("склад"), text);
+    AppendLog(session_.ProgramFolder, session_.CurrentUserName, StockText::LogOperation, text);
     ui_.error(StockText::ErrorCaption, text);
 }
 
@@ -278,8 +286,34 @@ void WarehouseTab::loadRow(int row)
         main_->setStatusPanel(2, t.rezerv > Amount() && reservingBaskets
                                      ? StockText::InReserve + reservingBaskets(id)
                                      : QString());
+    form_->saleQtyEdit->setText(QStringLiteral("1"));
     if (goodsSelected)
         goodsSelected(id);
+}
+
+void WarehouseTab::sellSelected()
+{
+    if (loaded_.id == 0 || !sell)
+        return;
+    const int id = loaded_.id;
+    const Amount quantity = ParseDecimal(form_->saleQtyEdit->text()).roundedHalfEven(3);
+    form_->saleQtyEdit->setText(quantity.toText());
+    if (sell(id, std::max(0, form_->saleKindBox->currentIndex()), form_->saleDateEdit->date(), quantity) != 0)
+        refreshRow(id);
+}
+
+void WarehouseTab::setSaleKinds(const QStringList& names)
+{
+    form_->saleKindBox->clear();
+    form_->saleKindBox->addItems(names);
+}
+
+void WarehouseTab::showGoods(int goodsId)
+{
+    form_->codeEdit->setText(QString::number(goodsId));
+    search();
+    if (main_)
+        main_->tabs()->setCurrentIndex(TabWarehouse);
 }
 
 void WarehouseTab::apply(bool checks)
@@ -350,29 +384,29 @@ void WarehouseTab::toBasket(bool allowAll)
 void WarehouseTab::showContextMenu(const QPoint& pos)
 {
     QMenu menu(this);
-    QMenu* ops = menu.addMenu(QStringLiteral("Операции ..."));
-    ops->addAction(QStringLiteral("Продать"))->setEnabled(false);
-    ops->addAction(QStringLiteral("В корзину"), this, [this] { toBasket(false); })->setEnabled(bool(addToBasket));
-    ops->addAction(QStringLiteral("Серийники"), this, &WarehouseTab::showSerials);
-    menu.addAction(QStringLiteral("Найти в ТТН"), this, [this] {
+    QMenu* ops = menu.addMenu(StockText::MenuOperations);
+    ops->addAction(StockText::MenuSell, this, &WarehouseTab::sellSelected)->setEnabled(bool(sell));
+    ops->addAction(StockText::MenuToBasket, this, [this] { toBasket(false); })->setEnabled(bool(addToBasket));
+    ops->addAction(StockText::MenuSerials, this, &WarehouseTab::showSerials);
+    menu.addAction(StockText::MenuFindInWaybill, this, [this] {
             if (openWaybill && loaded_.id != 0)
                 openWaybill(loaded_.id);
         })
         ->setEnabled(bool(openWaybill));
-    menu.addAction(QStringLiteral("Найти в проданном"))->setEnabled(false);
-    menu.addAction(QStringLiteral("Открыть счёт/корзину"), this, [this] {
+    menu.addAction(StockText::MenuFindInSold)->setEnabled(false);
+    menu.addAction(StockText::MenuOpenBasket, this, [this] {
             if (openReservingBasket && loaded_.id != 0)
                 openReservingBasket(loaded_.id);
         })
         ->setEnabled(bool(openReservingBasket));
-    menu.addAction(QStringLiteral("Только эта накладная"), this, &WarehouseTab::onlyThisWaybill);
+    menu.addAction(StockText::MenuOnlyThisWaybill, this, &WarehouseTab::onlyThisWaybill);
     menu.addSeparator();
-    menu.addAction(QStringLiteral("Переместить на склад..."), this, &WarehouseTab::moveSelected);
-    menu.addAction(QStringLiteral("Переместить ВСЁ на склад..."), this, &WarehouseTab::moveAll);
-    menu.addAction(QStringLiteral("Назначить группу"), this, &WarehouseTab::groupSelected);
-    menu.addAction(QStringLiteral("ВСЁ в одну группу ..."), this, &WarehouseTab::groupAll);
+    menu.addAction(StockText::MenuMove, this, &WarehouseTab::moveSelected);
+    menu.addAction(StockText::MenuMoveAll, this, &WarehouseTab::moveAll);
+    menu.addAction(StockText::MenuGroup, this, &WarehouseTab::groupSelected);
+    menu.addAction(StockText::MenuGroupAll, this, &WarehouseTab::groupAll);
     menu.addSeparator();
-    menu.addAction(QStringLiteral("Убрать из списка"), this, [this] { dropRow(loaded_.id); });
+    menu.addAction(StockText::MenuDropRow, this, [this] { dropRow(loaded_.id); });
     menu.exec(form_->list->viewport()->mapToGlobal(pos));
 }
 

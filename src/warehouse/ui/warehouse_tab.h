@@ -54,6 +54,17 @@ public:
     // "Открыть счёт/корзину": the baskets reserving the goods.
     std::function<void(int goodsId)> openReservingBasket;
 
+    // "Продать ( F6 )": sells the goods (kind = index of the payment list); the new sale
+    // record's id, 0 when nothing was sold. Set by the sales windows.
+    std::function<int(int goodsId, int kind, const QDate& date, const Amount& quantity)> sell;
+    // "Продать ( F6 )" and F6: the selected goods with the sale box's quantity (rounded to
+    // three decimals and written back), payment kind and date; then its row is refreshed.
+    void sellSelected();
+    // The items of the sale box's payment list.
+    void setSaleKinds(const QStringList& names);
+    // "Найти на складе": the goods searched by its code and the tab shown.
+    void showGoods(int goodsId);
+
     // "В корзину (F5)" and F5: the selected goods with the typed quantity, or with "Всё"
     // checked the whole search result.
     void toBasket(bool allowAll = true);

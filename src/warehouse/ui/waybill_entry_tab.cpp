@@ -183,6 +183,16 @@ void WaybillEntryTab::openWaybill(int id)
     settings_.setInt(SettingKey::LastWaybillId, id);
 }
 
+QString WaybillEntryTab::waybillNumber() const
+{
+    return ui_->numberEdit->text();
+}
+
+QDate WaybillEntryTab::waybillDate() const
+{
+    return QDate::fromString(ui_->dateEdit->text(), QStringLiteral("dd.MM.yyyy"));
+}
+
 void WaybillEntryTab::clearEditor()
 {
     waybillId_ = 0;

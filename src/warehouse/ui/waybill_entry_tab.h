@@ -69,6 +69,9 @@ public:
     // The totals group's lines, in order.
     QStringList totalsTexts() const;
     int warehouseId() const;
+    // The header's "ТТН:" number and date as shown.
+    QString waybillNumber() const;
+    QDate waybillDate() const;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

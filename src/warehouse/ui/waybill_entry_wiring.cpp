@@ -6,6 +6,7 @@
 #include "shell/ui/main_window.h"
 #include "warehouse/ui/waybill_entry_tab.h"
 #include "warehouse/ui/waybill_register.h"
+#include "warehouse/waybill_entry_texts.h"
 
 #include <QLayout>
 
@@ -22,7 +23,7 @@ std::unique_ptr<WaybillEntryTab> MakeWaybillEntryTab(Database& db, const Session
     TFSpis* shown = &list;
     t->showBadCells = [shown](const QList<QStringList>& rows) {
         shown->clear();
-        shown->setColumns({QStringLiteral("Строка"), QStringLiteral("Столбец"), QStringLiteral("Текст")});
+        shown->setColumns(WaybillEntryText::BadCellsColumns);
         for (const QStringList& r : rows)
             shown->addRow(r);
         shown->show();
