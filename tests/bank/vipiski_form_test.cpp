@@ -121,6 +121,39 @@ TEST_F(VipiskiFormTest, AddedLineIsSelectedAndEditsAreRefusedUnderLinks)
     EXPECT_TRUE(ui.messages().last().startsWith("Платёжкой уже оплачены документы:"));
 }
 
+TEST_F(VipiskiFormTest, PaymentsPickTheLineAndTheErrorListOpensStatementsOrGoods)
+{
+    TFSpis list;
+    PaymentWindows::Links links;
+    links.list = &list;
+    int shownGoods = 0;
+    links.showGoods = [&](int id) { shownGoods = id; };
+    PaymentWindows payments(db(), admin, clock, ui, settings, nullptr, links);
+    TVipiskiForm& w = *payments.form();
+    w.setYear(2024);
+
+    const int open = invoice(k, "100.00");
+    QTimer::singleShot(0, &w, [&] {
+        EXPECT_EQ(w.view(), 1); // an invoice is paid from incomes
+        w.selectLine(partly);
+        Child<QPushButton>(w, "okButton")->click();
+    });
+    EXPECT_TRUE(payments.payInvoice(open));
+    EXPECT_EQ(StatementRemainder(db(), partly), Money("1000.00"));
+    QTimer::singleShot(0, &w, [&] { w.reject(); });
+    EXPECT_FALSE(payments.payWaybill(waybill(k, "5.00", QDate(2024, 4, 1))));
+
+    list.clear();
+    list.setMode(ErrorListMode);
+    list.addRow({QString::number(untouched), "Одинаковые выписки/платёжки.", "Платёжки с одинаковыми данными."});
+    list.addRow({"77", "<Счёт/Корзина>", "Товар уже был продан в этой корзине"});
+    list.chooseRow(0);
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_EQ(w.currentId(), untouched);
+    list.chooseRow(1);
+    EXPECT_EQ(shownGoods, 77);
+}
+
 // Pictures for a person to look at; only with TORV_SCREENSHOT_DIR under a real display.
 TEST_F(VipiskiFormTest, Screenshots)
 {
