@@ -170,7 +170,7 @@ TEST_F(VipiskiFormTest, Screenshots)
     w.fillList();
     w.resize(1250, 640);
     w.show();
-    w.selectLine(partly);
+    w.selectLine(untouched);
     Settle();
     w.grab().save(QDir(folder).filePath("vipiski_register.png"));
     QTimer::singleShot(400, [&] {
