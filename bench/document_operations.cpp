@@ -7,6 +7,11 @@
 #include "documents/export_list.h"
 #include "documents/reconciliation.h"
 #include "update/template_set.h"
+#include "sales/price_tags.h"
+#include "warehouse/warehouse_search.h"
+#include "db/value_helpers.h"
+
+#include <QImage>
 
 #include <QDir>
 #include <QFile>
@@ -108,6 +113,65 @@ std::vector<BenchOperation> DocumentOperations()
             const ReconciliationData data = LoadReconciliation(*c.db, *client, QDate(2000, 1, 1), QDate(2100, 1, 1));
             WriteShortAct(data, dir.filePath(QStringLiteral("act.xlsx")));
             r.rows = int(data.lines.size());
+            r.statements = c.db->statementCount() - before;
+            return r;
+        };
+        ops.push_back(op);
+    }
+    {
+        // The 5 000 newest goods as the warehouse list holds them, read untimed; the timed
+        // part reads their full names (country of import), plans the bands and writes the
+        // sheet with every option on (the picture in each tag). The office suite is not started.
+        auto rows = std::make_shared<QList<PriceTagRow>>();
+        auto options = std::make_shared<PriceTagOptions>();
+        BenchOperation op;
+        op.key = QStringLiteral("price_tags");
+        op.title = QStringLiteral("Ценники: 5 000 ценников со склада (наименования, раскладка, .docx записан, не открыт)");
+        op.prepare = [rows, options](OpContext& c) {
+            QDir().mkpath(c.programFolder + QStringLiteral("shab"));
+            QDir().mkpath(c.programFolder + QStringLiteral("data"));
+            const QString to = c.programFolder + TemplatePath(QStringLiteral("cena.docx"));
+            QFile::remove(to);
+            QFile::copy(QStringLiteral(TORV_SOURCE_DIR "/") + TemplatePath(QStringLiteral("cena.docx")), to);
+            QImage picture(120, 40, QImage::Format_RGB32);
+            picture.fill(Qt::darkBlue);
+            picture.save(c.programFolder + QStringLiteral("data/image1.bmp"), "BMP");
+            QList<TSkladTable> found;
+            QSqlQuery q = c.db->exec(QStringLiteral("SELECT ttn.id, ttn.naim, ttn.kolvo, ttn.cena, ttnsp.ttn, ttnsp.date "
+                                                    "FROM ttn JOIN ttnsp ON ttnsp.id = ttn.idsp ORDER BY ttn.id DESC LIMIT 5000"));
+            q.setNumericalPrecisionPolicy(QSql::HighPrecision);
+            while (q.next()) {
+                TSkladTable t;
+                t.id = q.value(0).toInt();
+                t.naim = q.value(1).toString();
+                t.ost = Amount::fromDecimalText(q.value(2).toString());
+                t.cena = Amount::fromDecimalText(q.value(3).toString());
+                t.ttn = q.value(4).toString();
+                t.date = q.value(5).toDate();
+                found << t;
+            }
+            *rows = PriceTagRowsFromWarehouse(found);
+            options->shopName = QStringLiteral("Магазин");
+            options->quotes = options->text = options->picture = options->twoPrices = options->country = options->rouble = true;
+            options->pictureFile = c.programFolder + QStringLiteral("data/image1.bmp");
+        };
+        op.run = [rows, options](OpContext& c) {
+            OpRun r;
+            const quint64 before = c.db->statementCount();
+            {
+                Session session;
+                session.CurrentUserId = 1;
+                session.CurrentUserGroup = GroupAdmin;
+                session.ProgramFolder = c.programFolder;
+                ServerClock clock(*c.db);
+                DocumentContext ctx{*c.db, c.ui, clock, session, c.programFolder, true, false};
+                const QString file = PriceTagsFromList(ctx, *rows, *options);
+                if (file.isEmpty())
+                    r.error = QStringLiteral("документ не создан");
+                else
+                    QFile::remove(file);
+            }
+            r.rows = int(rows->size());
             r.statements = c.db->statementCount() - before;
             return r;
         };

@@ -1,4 +1,6 @@
 #include "basket_fixture.h"
+#include "app/ctl_db.h"
+#include "app/ctl_documents.h"
 #include "print_qstring.h"
 
 #include "documents/documents.h"
@@ -12,6 +14,7 @@
 #include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
+#include <QTextStream>
 #include <pugixml.hpp>
 #include <zip.h>
 
@@ -376,6 +379,43 @@ TEST_F(PriceTagSheetTest, BasketTagsTakeTheBasketsOwnWaybillOrTheGoods)
     const QStringList empty = cells(PriceTagsFromBasket(ctx, b, {}, BasketLayout::Plain, options));
     EXPECT_TRUE(empty.contains("[t1 r1 c1] "));
     EXPECT_FALSE(empty.join(u' ').contains(u'{'));
+}
+
+TEST_F(PriceTagSheetTest, TorvctlMakesTagsAndTheRegister)
+{
+    const QString folder = home.path() + QLatin1Char('/');
+    ASSERT_TRUE(StoreSqlSettings(folder, settings()));
+    QFile::copy(QStringLiteral(TORV_SOURCE_DIR "/shab/RRC.docx"), home.filePath(QStringLiteral("shab/RRC.docx")));
+    const int a = goods(QStringLiteral("Кружка ПОЛЬША"), "3", "4.50");
+    const int b = goods(QStringLiteral("Ложка"), "1", "2");
+    const int waybill = db().scalar(QStringLiteral("SELECT idsp FROM ttn WHERE id=?"), {a}).toInt();
+    const int basket = storedBasket(0, 1, b, "2");
+    struct Case {
+        QStringList args;
+        int rc;
+        QString cell; // a line the document holds
+    };
+    const Case cases[] = {
+        {{"cena", QString::number(a), QString::number(b)}, 0, "[t1 r2 c1] 4,50"},
+        {{"cena", "--basket", QString::number(basket)}, 0, "[t1 r2 c1] 1,00"},
+        {{"RRC", QString::number(waybill)}, 0, "[t1 r2 c2] Кружка ПОЛЬША"},
+        {{"cena", "999999"}, 1, {}},
+        {{"cena", "--basket", "999999"}, 1, {}},
+        {{"RRC", "999999"}, 1, {}},
+        {{"cena"}, 2, {}},
+    };
+    for (const Case& c : cases) {
+        QString outText, errText;
+        QTextStream out(&outText), err(&errText);
+        EXPECT_EQ(CtlDocument(c.args, folder, out, err), c.rc) << c.args.join(' ').toStdString() << errText.toStdString();
+        out.flush();
+        if (c.rc != 0)
+            continue;
+        QFile f(outText.trimmed());
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << outText.toStdString();
+        const QStringList lines = DocxDocument::fromBytes(f.readAll(), f.fileName()).bodyLines();
+        EXPECT_TRUE(lines.contains(c.cell)) << lines.join(u'\n').toStdString();
+    }
 }
 
 } // namespace

@@ -377,7 +377,6 @@ int RunTorv(int argc, char** argv)
                 windows.retail->refresh();
         });
         windows.priceTags = std::make_unique<TPrintCeni>(shell.interaction(), main);
-        windows.priceTags->setWindowFlag(Qt::Window);
         windows.priceTags->print = [&](const QList<PriceTagRow>& rows) {
             PriceTagSession s = priceTagSession();
             PrintListPriceTags(s, rows);
