@@ -67,7 +67,8 @@ protected:
             "INSERT INTO ttnsp (ttn,date,stoim,id_klients) VALUES ('1','2024-01-01',%1,1)",
             "INSERT INTO korzsp (name,date,stoim) VALUES ('к','2024-01-01',%1)",
             "INSERT INTO zakazi (datezak,stoim,id_klients,id_users) VALUES ('2024-01-01',%1,1,1)",
-            "INSERT INTO kkassira (kkdate,kksekc,nakonrab,nalik) VALUES ('2024-01-01',1,%1,%1)",
+            // A row per day and section: each amount in a section of its own.
+            "INSERT INTO kkassira (kkdate,kksekc,nakonrab,nalik) VALUES ('2024-01-01',1+(SELECT COUNT(*) FROM kkassira k),%1,%1)",
             "INSERT INTO nalogi (god,kvartal,nalog) VALUES (2024,1,%1)",
             "INSERT INTO users (name,login,usergroup,oklad) VALUES ('с',NULL,2,%1)",
             "INSERT INTO sklad (id_ttn,id_skladname,id_skladkateg,naim,bonus) VALUES (1000+(SELECT COUNT(*) FROM ttn),1,0,'т',%1)",

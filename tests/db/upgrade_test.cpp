@@ -323,7 +323,8 @@ TEST_F(UpgradeTest, DatabaseAt386RunsOnlyTheNewStepsAndTheyCanRunAgain)
     EXPECT_EQ(actions, (QStringList{QStringLiteral("ALTER TABLE rashodi ALTER COLUMN nds DROP DEFAULT;"),
                                     QStringLiteral("ALTER TABLE zarplata MODIFY tabel VARCHAR(255);"), LockTableStatement(),
                                     QStringLiteral("ALTER TABLE vipiski ALTER COLUMN imported SET DEFAULT 0;"),
-                                    StepStatement(397, 3)}));
+                                    StepStatement(397, 3),
+                                    QStringLiteral("ALTER TABLE kkassira MODIFY kksekc SMALLINT UNSIGNED NOT NULL;")}));
     EXPECT_TRUE(notices.isEmpty());
     EXPECT_EQ(Indexes(db), Indexes(*fresh.db));
 }

@@ -209,15 +209,16 @@ TEST_F(DocumentsTest, FreshTagsPerDocument)
 
 TEST_F(DocumentsTest, ThirdReturnOfTheYearIsCashOrderThree)
 {
-    auto row = [&](const char* date, const char* vozvrat) {
-        return int(db().insert(QStringLiteral("INSERT INTO kkassira (kkdate, kksekc, nakonrab, vozvrat) VALUES (?, 1, 0, ?)"),
-                               {QString::fromLatin1(date), QString::fromLatin1(vozvrat)}));
+    // One row per day and section: the two returns of 5 March are in rows of two sections.
+    auto row = [&](const char* date, const char* vozvrat, int section = 1) {
+        return int(db().insert(QStringLiteral("INSERT INTO kkassira (kkdate, kksekc, nakonrab, vozvrat) VALUES (?, ?, 0, ?)"),
+                               {QString::fromLatin1(date), section, QString::fromLatin1(vozvrat)}));
     };
     row("2023-12-30", "4");
     row("2024-01-10", "5");
     row("2024-02-01", "0");
     row("2024-03-05", "7");
-    const int third = row("2024-03-05", "1234.5");
+    const int third = row("2024-03-05", "1234.5", 2);
     row("2024-03-01", "0");
     EXPECT_EQ(CashOrderNumber(db(), third), 3);
     DocumentContext ctx = context();

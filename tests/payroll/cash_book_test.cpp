@@ -259,6 +259,19 @@ TEST_F(CashBookTest, PastEditsKeepTheChain)
     EXPECT_EQ(summary(D(3, 15)).first, last.first + A("35"));
     EXPECT_EQ(summary(D(3, 15)).second, last.second - A("7") + A("30"));
     expectChain();
+
+    // Eleven sections on the 13th: all eleven count and every later day moves by the new ones.
+    QList<CashSaveInput::Line> eleven;
+    for (int section = 1; section <= 11; ++section)
+        eleven.append({section, Amount::fromInt(section), Amount::fromInt(1)});
+    const auto fifteenth = summary(D(3, 15));
+    saved(Day(D(3, 13), eleven));
+    EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM kkassira WHERE kkdate=?", {D(3, 13)}).toInt(), 12);
+    const auto thirteenth = summary(D(3, 13));
+    EXPECT_EQ(thirteenth.first, summary(D(3, 12)).first + A("77"));
+    // The 13th took 108 + 80, 58 + 5 and 20 + 8 before.
+    EXPECT_EQ(summary(D(3, 15)).first - fifteenth.first, A("77") - A("279"));
+    expectChain();
     EXPECT_NE(book(), before);
 }
 
