@@ -59,6 +59,9 @@
 #include <QLayout>
 #include <QDate>
 #include <QFile>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
 
 namespace {
 
@@ -115,6 +118,11 @@ int RunTorv(int argc, char** argv)
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("torv"));
+    // Qt's own dialog buttons and edit menus ("Yes", "Cancel", "Copy") in Russian.
+    QTranslator qtTexts;
+    if (qtTexts.load(QLocale(QLocale::Russian, QLocale::Belarus), QStringLiteral("qtbase"), QStringLiteral("_"),
+                     QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(&qtTexts);
     QStringList args = app.arguments();
     const QString home = TakeHomeOption(args);
     const ProgramFolderChoice folder = ResolveProgramFolder(home, QCoreApplication::applicationDirPath());
