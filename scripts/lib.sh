@@ -4,7 +4,7 @@ TORV_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
 TORV_PACKAGES=(
   build-essential cmake pkg-config ccache
-  qt6-base-dev qt6-base-dev-tools libqt6sql6-mysql libgl-dev
+  qt6-base-dev qt6-base-dev-tools libqt6sql6-mysql libgl-dev qt6-translations-l10n
   libsodium-dev libzip-dev libpugixml-dev libxlsxwriter-dev libgtest-dev
   mariadb-server mariadb-client
   libxml2-utils arj dbus
@@ -82,7 +82,9 @@ innodb_buffer_pool_size=256M
 skip-name-resolve
 ${TORV_SERVER_EXTRA:-}
 CNF
-  mariadbd --defaults-file="$dir/my.cnf" >/dev/null 2>&1 &
+  # The server outlives this script: it must not keep the caller's other files open (a
+  # lock taken with flock around a script would stay held for as long as the server runs).
+  mariadbd --defaults-file="$dir/my.cnf" </dev/null >/dev/null 2>&1 3>&- 4>&- 5>&- 6>&- 7>&- 8>&- 9>&- &
   local i
   for i in $(seq 1 100); do
     if mariadb-admin --no-defaults --socket="$dir/mysqld.sock" -u"$user" ping >/dev/null 2>&1; then

@@ -343,8 +343,13 @@ const QList<UpgradeStep>& UpgradeSteps()
           R(DbText::StepDuplicateCashRows, RemoveDuplicateCashRows),
           S("ALTER TABLE kkassira ADD UNIQUE INDEX `uq_day_section` (`kkdate`,`kksekc`);"),
           S("ALTER TABLE kkassira ADD INDEX `ix_section_day` (`kksekc`,`kkdate`);")}},
+        // Statement lines: a client's lines of a direction by date (payments, the register's
+        // client filter), a direction's lines by date (the register's year, the runs).
+        {400,
+         {S("ALTER TABLE vipiski ADD INDEX `ix_client_type` (`id_klients`,`type`,`status`,`date`);"),
+          S("ALTER TABLE vipiski ADD INDEX `ix_type_date` (`type`,`date`);")}},
         // The movement tab: a year or a quarter of sale records by date.
-        {400, {S("ALTER TABLE prodal ADD INDEX `ix_dateprod` (`dateprod`);")}},
+        {401, {S("ALTER TABLE prodal ADD INDEX `ix_dateprod` (`dateprod`);")}},
     };
     return steps;
 }
