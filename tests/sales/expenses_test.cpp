@@ -345,6 +345,7 @@ TEST_F(ExpenseTest, PayCancelAndDelete)
 
     // "Удалить": a failing second statement removes nothing.
     link(id, s2, "100");
+    db().exec(QStringLiteral("DROP TRIGGER IF EXISTS no_delete"));
     db().exec(QStringLiteral("CREATE TRIGGER no_delete BEFORE DELETE ON rashodi FOR EACH ROW "
                              "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT='blocked'"));
     ui.answerYesNo(true);
