@@ -170,3 +170,18 @@ inline const QString ChooseSupplierFirst = QStringLiteral("Сперва выбе
 inline const QString BadEschfNumber = QStringLiteral("Некорректный номер. Сохранение НЕ выполнено.");
 inline const QString Failed = QStringLiteral("Операция не выполнена: %1");
 } // namespace ExpenseText
+
+// Texts of the write-off window ("Списывание товара").
+namespace WriteOffText {
+inline const QString BadCode = QStringLiteral("Шифр - это число не длиннее шести цифр.");
+inline const QString CodeHelpTitle = QStringLiteral("Что за \"шифр\"?");
+inline const QString CodeHelp = QStringLiteral(
+    "<p>Шифр - это код группы основных средств по классификатору нормативных сроков службы. "
+    "По нему определяют, к какой группе относится объект и какой срок полезного использования "
+    "для него установлен.</p>"
+    "<p>Программа хранит шифр в карточке основного средства и печатает его в документах; "
+    "на расчёт амортизации он не влияет. Если шифр неизвестен, оставьте поле пустым "
+    "(будет записан 0).</p>"
+    "<p>Амортизация начисляется равными долями каждый месяц срока службы, начиная с месяца "
+    "списания; последний месяц получает остаток, чтобы сумма начислений равнялась стоимости.</p>");
+} // namespace WriteOffText
