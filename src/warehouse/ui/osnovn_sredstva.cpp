@@ -52,7 +52,7 @@ TOsnovnSredstva::TOsnovnSredstva(Database& db, const Clock& serverClock, Interac
     form_->list->setSelectionMode(QAbstractItemView::SingleSelection);
     form_->list->setEditTriggers(QAbstractItemView::NoEditTriggers);
     form_->list->verticalHeader()->hide();
-    form_->list->horizontalHeader()->setStretchLastSection(true);
+    form_->list->horizontalHeader()->setStretchLastSection(false);
     form_->list->setStyleSheet(QStringLiteral("QTableView { selection-background-color: #87CEEB; selection-color: black; }"));
     connect(form_->showAllCheck, &QCheckBox::toggled, this, [this] { fill(year_, quarter_); });
     connect(form_->okButton, &QPushButton::clicked, this, [this] {
@@ -85,6 +85,7 @@ void TOsnovnSredstva::fill(int year, int quarterIndex)
         ui_.error(windowTitle(), e.text());
     }
     form_->list->resizeColumnsToContents();
+    form_->list->horizontalHeader()->setSectionResizeMode(2, QHeaderView::Stretch);
 }
 
 std::optional<int> TOsnovnSredstva::run(int year, int quarterIndex)
