@@ -343,6 +343,8 @@ const QList<UpgradeStep>& UpgradeSteps()
           R(DbText::StepDuplicateCashRows, RemoveDuplicateCashRows),
           S("ALTER TABLE kkassira ADD UNIQUE INDEX `uq_day_section` (`kkdate`,`kksekc`);"),
           S("ALTER TABLE kkassira ADD INDEX `ix_section_day` (`kksekc`,`kkdate`);")}},
+        // The expenses window lists a year by date.
+        {401, {S("ALTER TABLE rashodi ADD INDEX `ix_date` (`date`);")}},
     };
     return steps;
 }

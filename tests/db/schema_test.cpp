@@ -286,6 +286,8 @@ TEST_F(SchemaTest, TablesAreInnoDbUtf8mb4WithTheirKeysAndIndexes)
         "korzsp.date", "korzsp.id_klients",
         // A cash-book section's latest earlier day.
         "kkassira.kksekc", "kkassira.kkdate",
+        // The expenses of a year.
+        "rashodi.date",
     };
     expectedIndexes.sort();
     indexes.sort(); // the server's collation puts "ttnsp" before "ttn_pay"
