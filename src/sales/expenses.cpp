@@ -168,13 +168,6 @@ bool ExpenseSortLess(const QVariant& a, const QVariant& b)
     return a.toString() < b.toString();
 }
 
-bool ToggleSharedSortDirection()
-{
-    static bool ascending = false;
-    ascending = !ascending;
-    return ascending;
-}
-
 std::optional<ExpenseFields> LoadExpense(Database& db, int id)
 {
     if (id == 0)

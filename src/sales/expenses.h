@@ -71,8 +71,6 @@ ExpenseColour ExpenseRowColour(const ExpenseRow& row);
 QVariant ExpenseSortKey(int column, const QString& text);
 bool ExpenseSortLess(const QVariant& a, const QVariant& b);
 
-// The sort direction all sortable registers share: each header click flips it.
-bool ToggleSharedSortDirection(); // the new direction, true for ascending
 
 // --- the fields of one expense ---
 

@@ -5,6 +5,7 @@
 #include "core/session.h"
 #include "db/connection.h"
 #include "db/value_helpers.h"
+#include "sales/list_sort.h"
 #include "sales/texts.h"
 #include "ui_rashod_form.h"
 #include "warehouse/waybills.h"
