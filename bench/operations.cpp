@@ -4,6 +4,7 @@
 #include "cash_book_operations.h"
 
 #include "document_operations.h"
+#include "expense_operations.h"
 
 #include "bank/statement_import.h"
 #include "core/codec.h"
@@ -456,6 +457,8 @@ std::vector<BenchOperation> BenchOperations()
     ops.push_back(WaybillEntryPasteOperation());
     ops.push_back(BasketYearOperation());
     ops.push_back(BasketOpenOperation());
+    for (BenchOperation& op : ExpenseOperations())
+        ops.push_back(std::move(op));
     ops.push_back(Missing(QStringLiteral("statements_year"), QStringLiteral("Платёжки за год")));
     for (BenchOperation& op : DocumentOperations())
         ops.push_back(std::move(op));
