@@ -2,9 +2,11 @@
 
 #include "basket_operations.h"
 #include "cash_book_operations.h"
+#include "sale_operations.h"
 
 #include "document_operations.h"
 #include "expense_operations.h"
+#include "payment_operations.h"
 
 #include "bank/statement_import.h"
 #include "core/codec.h"
@@ -459,7 +461,9 @@ std::vector<BenchOperation> BenchOperations()
     ops.push_back(BasketOpenOperation());
     for (BenchOperation& op : ExpenseOperations())
         ops.push_back(std::move(op));
-    ops.push_back(Missing(QStringLiteral("statements_year"), QStringLiteral("Платёжки за год")));
+    AddSaleOperations(ops);
+    for (BenchOperation& op : PaymentOperations())
+        ops.push_back(std::move(op));
     for (BenchOperation& op : DocumentOperations())
         ops.push_back(std::move(op));
     ops.push_back(StatementImportOperation(false));

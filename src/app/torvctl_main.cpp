@@ -1,6 +1,7 @@
 #include "bank/ctl_import.h"
 #include "core/program_folder.h"
 #include "db/backup.h"
+#include "app/ctl_autopay.h"
 #include "app/ctl_backup.h"
 #include "app/ctl_cash_book.h"
 #include "app/ctl_db.h"
@@ -30,7 +31,9 @@ const char* const kUsage =
     "  import-statements [--kind N] [ФАЙЛ...]    загрузить выписки Клиент-Банка (без файлов: из папки выгрузок)\n"
     "  pu3 --year ГГГГ --quarter К --out ФАЙЛ   пачка ФСЗН (ПУ-3) за квартал\n"
     "  cash-book export С ПО [--out ФАЙЛ] | check | rko ГОД\n"
-    "                                            книга кассира: таблица за период, проверка, список РКО\n";
+    "                                            книга кассира: таблица за период, проверка, список РКО\n"
+    "  autopay waybills|invoices|orders|expenses [--year ГГГГ]\n"
+    "                                            АвтоОплата документов платёжками из выписок\n";
 
 BackupSettings BackupSettingsOf(const QString& programFolder)
 {
@@ -86,6 +89,8 @@ int main(int argc, char** argv)
         return CtlDocument(args, folder, out, err);
     if (command == QLatin1String("import-statements"))
         return CtlImportStatements(args, folder, out, err);
+    if (command == QLatin1String("autopay"))
+        return CtlAutoPay(args, folder, out, err);
     if (command == QLatin1String("cash-book"))
         return CtlCashBook(args, folder, out, err);
     if (command == QLatin1String("pu3"))

@@ -343,21 +343,6 @@ bool PayExpenseFromList(ExpenseContext& c, int id, const PayExpenseFn& pay)
     return pay && pay(id, sum);
 }
 
-bool MarkExpensePaidWhenCovered(Database& db, int id, const QDate& statementDate)
-{
-    QSqlQuery q = db.exec(QStringLiteral("SELECT summa, IFNULL((SELECT SUM(summa) FROM rashodi_pay WHERE id_rashodi=rashodi.id),0) "
-                                         "FROM rashodi WHERE id=? FOR UPDATE"),
-                          {id});
-    if (!q.next())
-        return false;
-    const Amount sum = AmountValue(q, 0);
-    const Amount paid = AmountValue(q, 1);
-    if (sum.isNegative() || sum.isZero() || paid < sum)
-        return false;
-    db.execute(QStringLiteral("UPDATE rashodi SET status=1, dateoplati=? WHERE id=?"), {statementDate, id});
-    return true;
-}
-
 namespace {
 
 // The common frame of "Отменить оплату" and "Удалить": rights, the open period of the

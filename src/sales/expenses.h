@@ -134,11 +134,6 @@ using PayExpenseFn = std::function<bool(int expenseId, const Amount& amount)>;
 // passed to `pay`. True when `pay` answered true.
 bool PayExpenseFromList(ExpenseContext& c, int id, const PayExpenseFn& pay);
 
-// After a link was written: marks the expense paid with the statement date once its links
-// reach its amount (a partial payment leaves the mark alone). True when marked. Joins the
-// caller's transaction. Throws DbError.
-bool MarkExpensePaidWhenCovered(Database& db, int id, const QDate& statementDate);
-
 // "Отменить оплату": administrator or head, the open-period rule on the stored dates, a
 // confirmation, then one transaction: the links go, status 0, no payment date. True when done.
 bool CancelExpensePayment(ExpenseContext& c, int id);

@@ -1,5 +1,6 @@
 #include "basket_fixture.h"
 #include "documents/eschf_number.h"
+#include "bank/payments.h"
 #include "sales/expenses.h"
 #include "sales/texts.h"
 #include "core/rights.h"
@@ -321,16 +322,18 @@ TEST_F(ExpenseTest, PayCancelAndDelete)
     EXPECT_EQ(ui.messages(), (QStringList{RightsText::AdminOrChiefPay, ExpenseText::NegativeNotPayable}));
     EXPECT_EQ(paid, (QList<std::pair<int, Amount>>{{id, Money("100")}}));
 
-    // A partial link leaves the mark; the one that completes it sets it.
+    // A partial payment leaves the mark; the one that completes it sets it with the line's date.
     const int s1 = statement("60"), s2 = statement("500");
-    link(id, s1, "60");
-    EXPECT_FALSE(MarkExpensePaidWhenCovered(db(), id, today));
+    db().exec(QStringLiteral("UPDATE vipiski SET date='2024-04-12' WHERE id=?"), {s2});
+    PaymentContext pc{db(), chief, clock, ui};
+    EXPECT_TRUE(PayExpense(pc, id, s1).paid);
     EXPECT_FALSE(fields(id).paid);
-    link(id, s2, "40");
-    EXPECT_TRUE(MarkExpensePaidWhenCovered(db(), id, QDate(2024, 4, 12)));
+    const PayResult full = PayExpense(pc, id, s2);
+    EXPECT_TRUE(full.fullyPaid);
     EXPECT_EQ(fields(id).payDate, QDate(2024, 4, 12));
-    EXPECT_FALSE(MarkExpensePaidWhenCovered(db(), negative, today));
-
+    EXPECT_EQ(AmountValue(db().scalar(QStringLiteral("SELECT SUM(summa) FROM rashodi_pay WHERE id_rashodi=?"), {id})),
+              Money("100"));
+    ui.log.clear();
     // "Отменить оплату": asked first; then the links, the mark and the date go together, so
     // the statement lines are free again and nothing counts the expense as paid.
     ui.answerYesNo(false);
@@ -339,6 +342,8 @@ TEST_F(ExpenseTest, PayCancelAndDelete)
     ui.answerYesNo(true);
     EXPECT_TRUE(CancelExpensePayment(cx, id));
     EXPECT_EQ(links(id), 0);
+    EXPECT_EQ(StatementRemainder(db(), s1), Money("60"));
+    EXPECT_EQ(StatementRemainder(db(), s2), Money("500"));
     EXPECT_FALSE(fields(id).paid);
     EXPECT_FALSE(fields(id).payDate);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM rashodi WHERE status=1 OR dateoplati IS NOT NULL")), 0);

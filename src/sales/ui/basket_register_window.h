@@ -53,6 +53,8 @@ public:
     void fillList(int id = 0);
     void refreshRow(int id);
     int currentId() const;
+    // "Отменить оплату": the sale of the selected basket is taken back.
+    void cancelSale();
     BasketRegisterModel* model() const { return model_; }
     Ui::TSpisKorzina* form() const { return form_.get(); }
 
@@ -61,6 +63,9 @@ public:
     std::function<void(int id)> basketDeleted;           // the tab empties itself when it shows it
     std::function<std::optional<int>(int preselect)> pickClient;
     std::function<void(int id)> bindClient;              // "Привязать клиента"
+    std::function<bool(int id)> payInvoice;              // "Оплатить": true when something was paid
+    std::function<void(int year)> autoPayInvoices;       // "АвтоОплата"
+    std::function<void(int id)> invoicePaid;             // after "Оплатить" (the tab follows the status)
     std::function<void(int id)> saleCancelled;           // after "Отменить оплату"
 
 private:
@@ -70,9 +75,8 @@ private:
     void apply();
     void remove();
     void onlyTheirs();
-    // "Отменить оплату": the sale of the selected basket is taken back.
-    void cancelSale();
     void choose();
+    void pay();
     void showContextMenu(const QPoint& pos);
     bool eventFilter(QObject* watched, QEvent* event) override;
 

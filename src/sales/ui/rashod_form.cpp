@@ -201,6 +201,13 @@ void TRashodForm::showWindow()
 }
 
 int TRashodForm::year() const { return form_->yearSpin->value(); }
+
+void TRashodForm::setYear(int year)
+{
+    loading_ = true;
+    form_->yearSpin->setValue(year);
+    loading_ = false;
+}
 int TRashodForm::currentId() const { return form_->idEdit->text().toInt(); }
 
 void TRashodForm::refreshList(int id)

@@ -55,6 +55,8 @@ public:
     // Selects the expense of `id` (the pick list in mode "rashod").
     void selectId(int id);
     int year() const;
+    // "Год:" without refilling (showWindow refills).
+    void setYear(int year);
     int currentId() const;
     ExpenseListModel* model() const { return model_; }
     Ui::TRashodForm* form() const { return form_.get(); }
