@@ -5,6 +5,7 @@
 #include "sale_operations.h"
 
 #include "document_operations.h"
+#include "expense_operations.h"
 #include "payment_operations.h"
 
 #include "bank/statement_import.h"
@@ -461,6 +462,8 @@ std::vector<BenchOperation> BenchOperations()
     ops.push_back(WaybillEntryPasteOperation());
     ops.push_back(BasketYearOperation());
     ops.push_back(BasketOpenOperation());
+    for (BenchOperation& op : ExpenseOperations())
+        ops.push_back(std::move(op));
     AddSaleOperations(ops);
     for (BenchOperation& op : PaymentOperations())
         ops.push_back(std::move(op));

@@ -350,6 +350,8 @@ const QList<UpgradeStep>& UpgradeSteps()
           S("ALTER TABLE vipiski ADD INDEX `ix_type_date` (`type`,`date`);")}},
         // The movement tab: a year or a quarter of sale records by date.
         {401, {S("ALTER TABLE prodal ADD INDEX `ix_dateprod` (`dateprod`);")}},
+        // The expenses window lists a year by date.
+        {402, {S("ALTER TABLE rashodi ADD INDEX `ix_date` (`date`);")}},
     };
     return steps;
 }

@@ -140,3 +140,48 @@ inline const QString ReturnDone =
 
 inline const QString PrintFailed = QStringLiteral("Печать не удалась :(");
 } // namespace SaleText
+
+// Texts of the expenses window ("Расходы").
+namespace ExpenseText {
+inline const QString Caption = QStringLiteral("Расходы");
+inline const QString Header =
+    QStringLiteral("Расходы организации, не связанные с покупкой товара (напр.: оплата аренды, комун. счетов и т.д. )");
+inline const QString InfoTitle = QStringLiteral("Torv - информация");
+inline const QString ErrorTitle = QStringLiteral("Torv - Ошибка!");
+inline const QString Attention = QStringLiteral("Внимание!");
+
+inline const QString StatusUnpaid = QStringLiteral("Ждёт оплаты");
+inline const QString StatusPaid = QStringLiteral("Оплачен");
+
+inline const QString NeedOrganization = QStringLiteral("Придётся указать организацию, которая выставила вам счёт.");
+inline const QString NeedAmount = QStringLiteral("Укажите сумму.");
+inline const QString BadAmount = QStringLiteral("Сумма вне пределов (не больше 99 999 999,99 по модулю).");
+inline const QString BadRate = QStringLiteral("Ставка НДС должна быть от 0 до 99,99 %.");
+inline const QString BadNumber = QStringLiteral("Номер счёта длиннее 15 символов.");
+inline const QString BadComment = QStringLiteral("Комментарий длиннее 255 символов.");
+inline const QString BadDate = QStringLiteral("Укажите дату счёта.");
+inline const QString Gone = QStringLiteral("Расход №%1 не найден: его удалили на другом рабочем месте.");
+inline const QString NegativeNotPayable = QStringLiteral("Отрицательная сумма у счёта не подлежит оплате.");
+inline const QString CancelPaymentRights = QStringLiteral("Только Администратор либо Начальник может отменить оплату.");
+inline const QString CancelPaymentQuestion =
+    QStringLiteral("Отменить оплату? Связи с платёжками будут удалены, счёт станет неоплаченным.");
+inline const QString DeleteQuestion = QStringLiteral("Вы точно хотите удалить запись?");
+inline const QString ChooseSupplierFirst = QStringLiteral("Сперва выберите поставщика услуг");
+inline const QString BadEschfNumber = QStringLiteral("Некорректный номер. Сохранение НЕ выполнено.");
+inline const QString Failed = QStringLiteral("Операция не выполнена: %1");
+} // namespace ExpenseText
+
+// Texts of the write-off window ("Списывание товара").
+namespace WriteOffText {
+inline const QString BadCode = QStringLiteral("Шифр - это число не длиннее шести цифр.");
+inline const QString CodeHelpTitle = QStringLiteral("Что за \"шифр\"?");
+inline const QString CodeHelp = QStringLiteral(
+    "<p>Шифр - это код группы основных средств по классификатору нормативных сроков службы. "
+    "По нему определяют, к какой группе относится объект и какой срок полезного использования "
+    "для него установлен.</p>"
+    "<p>Программа хранит шифр в карточке основного средства и печатает его в документах; "
+    "на расчёт амортизации он не влияет. Если шифр неизвестен, оставьте поле пустым "
+    "(будет записан 0).</p>"
+    "<p>Амортизация начисляется равными долями каждый месяц срока службы, начиная с месяца "
+    "списания; последний месяц получает остаток, чтобы сумма начислений равнялась стоимости.</p>");
+} // namespace WriteOffText

@@ -290,6 +290,8 @@ TEST_F(SchemaTest, TablesAreInnoDbUtf8mb4WithTheirKeysAndIndexes)
         "vipiski.id_klients", "vipiski.type", "vipiski.status", "vipiski.date", "vipiski.type", "vipiski.date",
         // The movement tab's year and quarter.
         "prodal.dateprod",
+        // The expenses of a year.
+        "rashodi.date",
     };
     expectedIndexes.sort();
     indexes.sort(); // the server's collation puts "ttnsp" before "ttn_pay"

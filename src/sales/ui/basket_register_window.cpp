@@ -5,6 +5,7 @@
 #include "core/interaction.h"
 #include "core/session.h"
 #include "db/connection.h"
+#include "sales/list_sort.h"
 #include "sales/sale.h"
 #include "sales/texts.h"
 #include "ui_basket_register_window.h"
@@ -140,7 +141,7 @@ TSpisKorzina::TSpisKorzina(Database& db, const Session& session, const Clock& se
         fillList();
     });
     connect(form_->list->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int column) {
-        ascending_ = sortColumn_ == column ? !ascending_ : true;
+        ascending_ = ToggleSharedSortDirection(); // one direction for all registers
         sortColumn_ = column;
         fillList(currentId());
     });

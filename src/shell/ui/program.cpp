@@ -42,6 +42,10 @@
 #include "sales/ui/basket_windows.h"
 #include "sales/ui/price_tags_wiring.h"
 #include "sales/ui/print_ceni.h"
+#include "sales/ui/forma_spisanie.h"
+#include "sales/ui/rashod_form.h"
+#include "sales/write_off.h"
+#include "warehouse/ui/osnovn_sredstva.h"
 #include "documents/documents.h"
 #include "warehouse/retail_register.h"
 #include "warehouse/ui/retail_register_tab.h"
@@ -116,6 +120,9 @@ struct SessionWindows {
     std::unique_ptr<RetailRegisterTab> retail;
     std::unique_ptr<TPrintCeni> priceTags;
     std::unique_ptr<MovementTab> movement;
+    std::unique_ptr<TFormaSpisanie> writeOff;
+    std::unique_ptr<TRashodForm> expenses;
+    std::unique_ptr<TOsnovnSredstva> fixedAssets;
 };
 
 } // namespace
@@ -335,6 +342,11 @@ int RunTorv(int argc, char** argv)
     auto priceTagSession = [&] {
         return PriceTagSession{*shell.session().DbConnection, shell.session(), settings, shell.interaction(), *windows.clock};
     };
+    // "Расходы": modeless, the main window disabled while it shows.
+    main->setHandler(Command::Expenses, [&] {
+        if (windows.expenses)
+            windows.expenses->showWindow();
+    });
     main->setHandler(Command::PriceTags, [&] {
         if (!shell.session().DbConnection || !windows.clock)
             return;
@@ -441,6 +453,20 @@ int RunTorv(int argc, char** argv)
             db, shell.session(), settings, shell.interaction(), *windows.clock, activeCard, main,
             BasketWindows::Links{windows.clients.get(), windows.users.get(), windows.list.get(), windows.warehouse.get(),
                                  folder.folder});
+        windows.writeOff = std::make_unique<TFormaSpisanie>(shell.interaction(), main);
+        windows.baskets->writeOff = MakeWriteOffHooks(
+            [&](int, const Amount& quantity) { return windows.writeOff->ask(quantity); });
+        windows.expenses = std::make_unique<TRashodForm>(db, shell.session(), *windows.clock, shell.interaction(),
+                                                         settings, main);
+        windows.expenses->pickClient = [&]() -> std::optional<std::pair<int, QString>> {
+            const std::optional<ClientPick> p = windows.clients->pick(windows.clients->typeFilter());
+            if (!p)
+                return std::nullopt;
+            return std::pair{p->id, p->organization};
+        };
+        windows.expenses->askEschf = [&](const EschfEntry& preset) { return windows.eschf->ask(preset); };
+        windows.fixedAssets = std::make_unique<TOsnovnSredstva>(
+            db, *windows.clock, shell.interaction(), [&] { return settings.boolValue(SettingKey::NoVat); }, main);
         {
             PaymentWindows::Links links;
             links.list = windows.list.get();
@@ -457,6 +483,18 @@ int RunTorv(int argc, char** argv)
             windows.payments->setOpenAction(AutoPayModeInvoices, [&](int id) {
                 const QVariant date = shell.session().DbConnection->scalar(QStringLiteral("SELECT date FROM korzsp WHERE id=?"), {id});
                 windows.baskets->basketRegister()->showOn(date.isValid() ? date.toDate().year() : QDate::currentDate().year(), id);
+            });
+            windows.expenses->payExpense = [&](int id, const Amount&) { return windows.payments->payExpense(id); };
+            windows.expenses->autoPay = [&](int year) {
+                if (windows.payments->autoPayExpenses(year))
+                    windows.expenses->refreshList(windows.expenses->currentId());
+            };
+            windows.payments->setOpenAction(AutoPayModeExpenses, [&](int id) {
+                const QVariant date = shell.session().DbConnection->scalar(QStringLiteral("SELECT date FROM rashodi WHERE id=?"), {id});
+                if (date.isValid() && date.toDate().year() != windows.expenses->year())
+                    windows.expenses->setYear(date.toDate().year());
+                windows.expenses->showWindow();
+                windows.expenses->selectId(id);
             });
             TSpisKorzina* baskets = windows.baskets->basketRegister();
             baskets->payInvoice = [&](int id) { return windows.payments->payInvoice(id); };
