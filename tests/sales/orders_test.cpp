@@ -11,6 +11,18 @@
 #include "support/scripted_interaction.h"
 
 #include "print_qstring.h"
+#include "sales/ui/services_tab.h"
+#include "sales/ui/uslugi_window.h"
+#include "sales/ui/zakaz_window.h"
+#include "shell/settings.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTableWidget>
 
 namespace {
 
@@ -618,4 +630,75 @@ TEST_F(OrdersTest, ServiceCatalogue)
     EXPECT_EQ(SearchServices(db(), 2, QString()).size(), 2);
 }
 
+// Screenshots for a person to look at, when TORV_SHOTS names a folder.
+void Shot(QWidget& w, const QString& name)
+{
+    const QString folder = qEnvironmentVariable("TORV_SHOTS");
+    if (folder.isEmpty())
+        return;
+    QDir().mkpath(folder);
+    w.grab().save(folder + QLatin1Char('/') + name + QStringLiteral(".png"));
+}
+
+TEST_F(OrdersTest, ServicesTabOrderWindowAndCatalogue)
+{
+    Settings settings;
+    ActiveDiscountCard card;
+    const int o1 = order(legal, 2, 2, {2024, 4, 10});
+    const int o2 = order(person, 3, 2, {2024, 4, 11}, {2024, 4, 12});
+    work(legal, o1, "50.00", 2);
+    work(legal, o1, "30.00");
+    work(person, o2, "12.50");
+    work(legal, 0, "7.00", 3);
+    RecomputeOrderTotal(db(), o1);
+    RecomputeOrderTotal(db(), o2);
+    pay(o1, "100.00");
+    db().exec(QStringLiteral("INSERT INTO uslugi (naim,cena) VALUES ('Стрижка',15.55),('Окраска',40)"));
+
+    ServicesTab tab(db(), seller, clock, ui, settings, card, nullptr, nullptr, nullptr, QString());
+    tab.resize(1400, 600);
+    tab.show();
+    EXPECT_EQ(tab.model()->rowCount(), 2);
+    EXPECT_EQ(tab.findChild<QLabel*>(QStringLiteral("countLabel"))->text(), QStringLiteral("Записей: 2"));
+    EXPECT_EQ(tab.findChild<QLabel*>(QStringLiteral("debtLabel"))->text(), QStringLiteral("Сумма долга: 42,50 р."));
+    auto* orders = tab.findChild<QTableView*>(QStringLiteral("orders"));
+    orders->selectRow(0);
+    EXPECT_EQ(tab.findChild<QLabel*>(QStringLiteral("paidLabel"))->text(),
+              QStringLiteral("Оплачено: п/п №77 от 12.04.2024; "));
+    Shot(tab, QStringLiteral("orders_tab"));
+    auto* sub = tab.findChild<QTabWidget*>(QStringLiteral("subTabs"));
+    sub->setCurrentIndex(1);
+    EXPECT_FALSE(tab.ordersSubTabActive());
+    auto* debtors = tab.findChild<QComboBox*>(QStringLiteral("debtorsBox"));
+    ASSERT_EQ(debtors->count(), 2);
+    debtors->setCurrentIndex(1);
+    emit debtors->activated(1);
+    EXPECT_EQ(tab.findChild<QTableWidget*>(QStringLiteral("looseWorks"))->rowCount(), 1);
+    Shot(tab, QStringLiteral("works_tab"));
+
+    // With a card in use the order's client's card is loaded: 3 % of 130,00.
+    db().exec(QStringLiteral("INSERT INTO discount_card (id,number,min_proc,id_klients) VALUES (5,'777',3,?)"), {legal});
+    card = ActiveDiscountCard{9, QStringLiteral("9"), 1, QString()};
+    TZakaz* z = tab.orderWindow();
+    ASSERT_TRUE(z->openOrder(o1));
+    z->resize(980, 640);
+    EXPECT_EQ(z->findChild<QTableWidget*>(QStringLiteral("works"))->rowCount(), 2);
+    EXPECT_EQ(z->findChild<QLabel*>(QStringLiteral("totalLabel"))->text(), QStringLiteral("Стоимость: 130,00 руб."));
+    EXPECT_EQ(z->findChild<QLabel*>(QStringLiteral("discountLabel"))->text(),
+              QStringLiteral("Со скидкой: 126,10 руб.\r-> Скидка 3,90 руб."));
+    Shot(*z, QStringLiteral("zakaz"));
+    z->findChild<QLineEdit*>(QStringLiteral("descriptionEdit"))->setText(QStringLiteral("Ремонт ноутбука"));
+    z->accept(); // closing saves what changed
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT dopinf FROM zakazi WHERE id=?"), {o1}).toString(), QStringLiteral("Ремонт ноутбука"));
+
+    TUslugi* u = tab.catalogue();
+    u->search();
+    u->resize(640, 480);
+    u->show();
+    EXPECT_EQ(u->findChild<QTableView*>(QStringLiteral("list"))->model()->rowCount(), 2);
+    Shot(*u, QStringLiteral("uslugi"));
+    u->hide();
+}
+
 } // namespace
+

@@ -42,6 +42,7 @@
 #include "documents/documents.h"
 #include "warehouse/retail_register.h"
 #include "warehouse/ui/retail_register_tab.h"
+#include "sales/ui/services_tab.h"
 #include "update/updater.h"
 #include "core/program_folder.h"
 #include "db/lookups.h"
@@ -103,6 +104,7 @@ struct SessionWindows {
     std::unique_ptr<BasketWindows> baskets;
     std::unique_ptr<RetailRegisterTab> retail;
     std::unique_ptr<TPrintCeni> priceTags;
+    std::unique_ptr<ServicesTab> services;
 };
 
 } // namespace
@@ -321,11 +323,13 @@ int RunTorv(int argc, char** argv)
             windows.baskets->recalculate();
     };
     shell.lockAdminControls = [&] { options->setAdminMode(false); };
+    shell.ordersSubTabActive = [&] { return windows.services && windows.services->ordersSubTabActive(); };
     shell.sessionEnding = [&] {
         settings.setBool(SettingKey::AutoLogin, shell.options().autoLogin);
         notifications.hidePopup();
         windows.priceTags.reset();
         windows.retail.reset();
+        windows.services.reset(); // before the baskets: it hands their shared commands back
         windows.baskets.reset();
         windows.waybillEntry.reset();
         windows.warehouse.reset();
@@ -391,6 +395,9 @@ int RunTorv(int argc, char** argv)
             db, shell.session(), settings, shell.interaction(), *windows.clock, activeCard, main,
             BasketWindows::Links{windows.clients.get(), windows.users.get(), windows.list.get(), windows.warehouse.get(),
                                  folder.folder});
+        windows.services = std::make_unique<ServicesTab>(db, shell.session(), *windows.clock, shell.interaction(), settings,
+                                                         activeCard, main, windows.clients.get(), windows.list.get(),
+                                                         folder.folder);
         {
             WaybillRegisterHooks hooks = windows.waybills->hooks();
             hooks.clearWarehouseWaybillList = [&] { windows.warehouse->tab()->fillPickLists(); };
