@@ -1,6 +1,7 @@
 #include "operations.h"
 
 #include "basket_operations.h"
+#include "order_operations.h"
 #include "cash_book_operations.h"
 
 #include "document_operations.h"
@@ -456,6 +457,8 @@ std::vector<BenchOperation> BenchOperations()
     ops.push_back(WaybillEntryPasteOperation());
     ops.push_back(BasketYearOperation());
     ops.push_back(BasketOpenOperation());
+    for (BenchOperation& op : OrderOperations())
+        ops.push_back(std::move(op));
     ops.push_back(Missing(QStringLiteral("statements_year"), QStringLiteral("Платёжки за год")));
     for (BenchOperation& op : DocumentOperations())
         ops.push_back(std::move(op));

@@ -153,7 +153,7 @@ void TZakaz::fillWorks(int selectWorkId)
 void TZakaz::showTotals()
 {
     form_->totalLabel->setText(OrderTotalText(data_.total));
-    form_->discountLabel->setText(card_.isSet() ? OrderDiscountText(data_.total, card_.percent) : QString());
+    form_->discountLabel->setText(card_.isSet() ? OrderDiscountText(data_.total, card_.percent).replace(u'\r', u'\n') : QString());
 }
 
 int TZakaz::selectedWorkId() const
