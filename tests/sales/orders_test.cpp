@@ -685,7 +685,7 @@ TEST_F(OrdersTest, ServicesTabOrderWindowAndCatalogue)
     EXPECT_EQ(z->findChild<QTableWidget*>(QStringLiteral("works"))->rowCount(), 2);
     EXPECT_EQ(z->findChild<QLabel*>(QStringLiteral("totalLabel"))->text(), QStringLiteral("Стоимость: 130,00 руб."));
     EXPECT_EQ(z->findChild<QLabel*>(QStringLiteral("discountLabel"))->text(),
-              QStringLiteral("Со скидкой: 126,10 руб.\r-> Скидка 3,90 руб."));
+              QStringLiteral("Со скидкой: 126,10 руб.\n-> Скидка 3,90 руб."));
     Shot(*z, QStringLiteral("zakaz"));
     z->findChild<QLineEdit*>(QStringLiteral("descriptionEdit"))->setText(QStringLiteral("Ремонт ноутбука"));
     z->accept(); // closing saves what changed

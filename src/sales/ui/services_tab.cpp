@@ -155,6 +155,10 @@ ServicesTab::ServicesTab(Database& db, Session& session, const Clock& serverCloc
     });
 
     if (main_) {
+        connect(main_, &TForm1::tabActivated, this, [this](int t) {
+            if (t == TabServices)
+                updateStatusLine();
+        });
         main_->setHandler(QStringLiteral("Ctrl+1"), [this] {
             if (main_->activeTab() == TabServices) {
                 form_->subTabs->setCurrentIndex(1);
