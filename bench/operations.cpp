@@ -3,6 +3,7 @@
 #include "basket_operations.h"
 #include "order_operations.h"
 #include "cash_book_operations.h"
+#include "sale_operations.h"
 
 #include "document_operations.h"
 
@@ -457,6 +458,7 @@ std::vector<BenchOperation> BenchOperations()
     ops.push_back(WaybillEntryPasteOperation());
     ops.push_back(BasketYearOperation());
     ops.push_back(BasketOpenOperation());
+    AddSaleOperations(ops);
     for (BenchOperation& op : OrderOperations())
         ops.push_back(std::move(op));
     ops.push_back(Missing(QStringLiteral("statements_year"), QStringLiteral("Платёжки за год")));

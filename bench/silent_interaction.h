@@ -26,7 +26,7 @@ public:
     Answer question(const QString& text, const std::optional<QString>&, bool) override
     {
         say(QStringLiteral("?"), text);
-        return {};
+        return {acceptQuestions, {}};
     }
     void notify(const QString& title, const QString& text) override { say(title, text); }
     void beginWait(const QString&, int) override {}
@@ -41,6 +41,8 @@ public:
     int errors = 0;
     // Off where a message would print a secret (the new account's password).
     bool showInformation = true;
+    // "Ага" to the question dialog, for operations that confirm before they write.
+    bool acceptQuestions = false;
 
 private:
     static void say(const QString& caption, const QString& text)

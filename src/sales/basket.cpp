@@ -568,7 +568,7 @@ struct Refusal {
 
 } // namespace
 
-bool SaveBasket(BasketContext& c, BasketDraft& d)
+bool SaveBasket(BasketContext& c, BasketDraft& d, bool askReserve)
 {
     const QDate today = c.serverClock.today();
     try {
@@ -660,7 +660,7 @@ bool SaveBasket(BasketContext& c, BasketDraft& d)
     next.dirty = false;
     d = std::move(next);
 
-    if (!wanted.isEmpty() && d.status == BasketFree && c.ui.yesNo(BasketText::Attention, BasketText::ReserveQuestion))
+    if (askReserve && !wanted.isEmpty() && d.status == BasketFree && c.ui.yesNo(BasketText::Attention, BasketText::ReserveQuestion))
         ReserveBasket(c, d);
     return true;
 }

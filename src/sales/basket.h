@@ -180,9 +180,10 @@ QString NotInStockText(const QString& goodsName, const Amount& quantity, const A
 
 // SaveBasket: checks the rules, the open period and the cells, then writes the header and
 // the lines in one transaction (a new basket gets its id there). Cells are rounded to their
-// columns. Then, for a free basket with goods, asks "Зарезервировать товар в базе?".
-// True when saved; a refusal or failure is shown and changes nothing stored nor the rows.
-bool SaveBasket(BasketContext& c, BasketDraft& d);
+// columns. Then, for a free basket with goods, asks "Зарезервировать товар в базе?" (not
+// with `askReserve` off: a sale saving its edits first). True when saved; a refusal or
+// failure is shown and changes nothing stored nor the rows.
+bool SaveBasket(BasketContext& c, BasketDraft& d, bool askReserve = true);
 // The reserve question's Yes: status 1 after the stock check. True when set.
 bool ReserveBasket(BasketContext& c, BasketDraft& d);
 

@@ -16,7 +16,10 @@
 #include <QBuffer>
 #include <QFile>
 #include <QImage>
+#include <QSet>
 #include <QSqlQuery>
+#include <climits>
+#include <cstdint>
 
 namespace {
 

@@ -336,7 +336,7 @@ bool SellBasket(BasketContext& c, BasketDraft& d, int kind, const ActiveDiscount
     if (!c.ui.question(question).accepted)
         return false;
     // Edits of a saved basket reach the database first; the sale then reads what is stored.
-    if (d.id != 0 && d.dirty && !SaveBasket(c, d))
+    if (d.id != 0 && d.dirty && !SaveBasket(c, d, false))
         return false;
 
     BasketDraft sold = d;
@@ -395,6 +395,11 @@ bool SellBasket(BasketContext& c, BasketDraft& d, int kind, const ActiveDiscount
 
 QList<UnsoldLine> SellInvoiceOnPayment(Database& db, int basketId, const QDate& payDate)
 {
+    if (!db.inTransaction()) {
+        QList<UnsoldLine> unsold;
+        RunInTransaction(db, Isolation::ReadCommitted, [&] { unsold = SellInvoiceOnPayment(db, basketId, payDate); });
+        return unsold;
+    }
     const StoredHeader h = LockBasket(db, basketId);
     if (!h.found || h.status == BasketClosed)
         return {};

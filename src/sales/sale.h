@@ -70,8 +70,9 @@ bool SellBasket(BasketContext& c, BasketDraft& d, int kind, const ActiveDiscount
 // Invoice fully paid: sells the stored lines of basket `basketId` as kind 1 on `payDate`
 // (or the waybill date when that is later), each up to its remaining quantity, by the
 // basket's owner, and closes the basket (status 3) whatever the lines gave. Joins the
-// caller's transaction (it must be open, READ COMMITTED). Returns the lines it could not
-// sell; a closed basket is left alone. Throws DbError.
+// caller's transaction (open it with Isolation::ReadCommitted, so that the stock read after
+// the locks sees other workstations' commits); without one it runs its own. Returns the
+// lines it could not sell; a closed or missing basket is left alone. Throws DbError.
 QList<UnsoldLine> SellInvoiceOnPayment(Database& db, int basketId, const QDate& payDate);
 
 // How a direct write-off (kind 5) is booked.
@@ -98,8 +99,9 @@ int DirectSale(BasketContext& c, int goodsId, int kind, const QDate& date, const
                const WriteOffHooks& writeOff = {});
 
 // CancelBasketSale inside the caller's transaction: the basket's payment links and sale
-// records go, its status becomes 0, its sold serials 0 again, the stock status of its goods
-// is recomputed. `dateoplati` and the card purchase stay. Nothing for id 0. Throws DbError.
+// records go, its status becomes 0, its sold serials 0 again, and its goods that were sold
+// out and have something left again are "В наличии" (no other goods are looked at).
+// `dateoplati` and the card purchase stay. Nothing for id 0. Throws DbError.
 void CancelBasketSale(Database& db, int basketId);
 // "Отменить оплату" of the register: the closed-period rule on the stored date, the owner
 // rule, then CancelBasketSale in one transaction. True when cancelled.

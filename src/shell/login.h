@@ -2,6 +2,7 @@
 
 #include "core/session.h"
 #include "db/connection.h"
+#include "shell/texts.h"
 
 #include <QString>
 #include <functional>
@@ -9,22 +10,6 @@
 #include <optional>
 
 class Interaction;
-
-// Texts of the log-in and session life.
-namespace LoginText {
-inline const QString ConnectFailed = QStringLiteral(
-    "Не удалось соединиться с базой MySQL, проверьте сеть и правильность данных для подключения. ");
-inline const QString BadCredentials = QStringLiteral("Комбинация Логин/Пароль не распознана :(");
-inline const QString Dismissed = QStringLiteral("Вы уволены. В доступе отказано.");
-inline const QString FailedTitle = QStringLiteral("Torv - Ошибка авторизации");
-inline const QString FailedText = QStringLiteral("Завершение работы программы...");
-inline const QString PasswordPlaceholder = QStringLiteral("********");
-inline const QString NewPasswordQuestion = QStringLiteral(
-    "Вы вошли со стартовым паролем администратора. Задайте новый пароль (не короче 6 символов):");
-inline const QString NewPasswordTooShort = QStringLiteral("Пароль должен быть не короче 6 символов.");
-inline const QString NewPasswordSame = QStringLiteral("Новый пароль должен отличаться от стартового.");
-inline const QString CaptionUserPart = QStringLiteral(" --> Работает пользователь: ");
-} // namespace LoginText
 
 // What the login window hands back.
 struct LoginInput {

@@ -16,7 +16,6 @@ inline QString NoManual(const QString& folder)
 }
 inline QString MainCaption(const QString& version) { return QStringLiteral("Torv %1").arg(version); }
 inline QString SplashLine(const QString& version) { return QStringLiteral("Торговля и учёт. Версия %1").arg(version); }
-inline const QString WorkingUser = QStringLiteral(" --> Работает пользователь: ");
 inline const QString HotKeys = QStringLiteral(
     "F1 - Склад\nF3 - Карта клиента\nF4 - Корзина/Счёт\nF5 - Товар в корзину\nF6 - Товар продать\nF7 - Услуги\n"
     "Ctrl+1 - Выбрать клиента для добавления услуги\nCtrl+2 - Выбрать услугу для добавления клиенту\n");
@@ -45,6 +44,22 @@ inline const QString LogTemplateDownload = QStringLiteral("загрузка ша
 inline const QString LogTableCheck = QStringLiteral("проверка таблиц");
 inline const QString ConvertedToInnoDb = QStringLiteral("Переведены на InnoDB: ");
 } // namespace ShellText
+
+// Texts of the log-in and session life.
+namespace LoginText {
+inline const QString ConnectFailed = QStringLiteral(
+    "Не удалось соединиться с базой MySQL, проверьте сеть и правильность данных для подключения. ");
+inline const QString BadCredentials = QStringLiteral("Комбинация Логин/Пароль не распознана :(");
+inline const QString Dismissed = QStringLiteral("Вы уволены. В доступе отказано.");
+inline const QString FailedTitle = QStringLiteral("Torv - Ошибка авторизации");
+inline const QString FailedText = QStringLiteral("Завершение работы программы...");
+inline const QString PasswordPlaceholder = QStringLiteral("********");
+inline const QString NewPasswordQuestion = QStringLiteral(
+    "Вы вошли со стартовым паролем администратора. Задайте новый пароль (не короче 6 символов):");
+inline const QString NewPasswordTooShort = QStringLiteral("Пароль должен быть не короче 6 символов.");
+inline const QString NewPasswordSame = QStringLiteral("Новый пароль должен отличаться от стартового.");
+inline const QString CaptionUserPart = QStringLiteral(" --> Работает пользователь: ");
+} // namespace LoginText
 
 // The connection at start and the first-run questions.
 namespace StartText {

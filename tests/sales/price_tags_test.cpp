@@ -13,6 +13,9 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <pugixml.hpp>
@@ -260,6 +263,17 @@ TEST_F(PriceTagSheetTest, NineTagsThreeBandsWithFontsAndPicture)
     EXPECT_EQ(ui.opened, QStringList{file});
     if (qEnvironmentVariableIsSet("TORV_KEEP_DOCX")) // to look at the sheet in the office suite
         QFile::copy(file, qEnvironmentVariable("TORV_KEEP_DOCX"));
+    // The office suite opens the sheet (a headless conversion in a private profile).
+    if (const QString soffice = QStandardPaths::findExecutable(QStringLiteral("soffice")); !soffice.isEmpty()) {
+        QTemporaryDir out;
+        QProcess p;
+        p.start(soffice, {QStringLiteral("-env:UserInstallation=file://") + out.filePath(QStringLiteral("profile")),
+                          QStringLiteral("--headless"), QStringLiteral("--norestore"), QStringLiteral("--convert-to"),
+                          QStringLiteral("pdf"), QStringLiteral("--outdir"), out.path(), file});
+        ASSERT_TRUE(p.waitForFinished(120000));
+        const QFileInfo pdf(out.filePath(QFileInfo(file).completeBaseName() + QStringLiteral(".pdf")));
+        EXPECT_TRUE(pdf.exists() && pdf.size() > 1000) << p.readAllStandardError().toStdString();
+    }
     const auto parts = Unzip(file);
     pugi::xml_document xml;
     ASSERT_TRUE(xml.load_buffer(parts.value("word/document.xml").constData(), size_t(parts.value("word/document.xml").size())));

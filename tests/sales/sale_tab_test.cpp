@@ -2,6 +2,7 @@
 
 #include "print_qstring.h"
 #include "sales/basket_model.h"
+#include "sales/ui/basket_register_window.h"
 #include "sales/ui/basket_tab.h"
 #include "shell/settings.h"
 #include "shell/ui/list_window.h"
@@ -10,6 +11,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QPushButton>
+#include <QTableView>
 #include <QTemporaryDir>
 
 namespace {
@@ -102,6 +104,31 @@ TEST_F(SaleTabTest, TheErrorListShowsTheFailingLines)
         list.fitColumns();
         list.grab().save(shots + "/sale_err_list.png");
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(SaleTabTest, CancelFromTheRegisterReopensTheShownBasket)
+{
+    const int g = goods("Чайник", "3");
+    const int b = basketWith(BasketReserve, 2, {{g, "2"}});
+    BasketDraft d = *ReadStoredBasket(db(), b, Qty("20"));
+    QList<UnsoldLine> unsold;
+    ui.answerQuestion(true);
+    BasketContext c = ctx(admin);
+    ASSERT_TRUE(SellBasket(c, d, SaleCash, card, unsold));
+    TSpisKorzina w(db(), admin, clock, ui, settings);
+    w.showOn(2024, b);
+    child<QTableView>(w, "list")->selectRow(w.model()->rowOf(b));
+    ASSERT_EQ(w.currentId(), b);
+    int cancelled = 0;
+    w.saleCancelled = [&](int id) { cancelled = id; };
+    w.cancelSale();
+    EXPECT_EQ(cancelled, b);
+    EXPECT_EQ(remaining(g), Qty("3"));
+    EXPECT_EQ(w.model()->rows()[w.model()->rowOf(b)].status, BasketFree);
 }
 
 } // namespace

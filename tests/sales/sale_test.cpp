@@ -252,8 +252,7 @@ TEST_F(BasketSaleTest, EditsOfASavedBasketAreSavedThenSoldFromTheStoredLines)
     BasketDraft d = stored(basketWith(BasketFree, 2, {{g, "1"}}));
     d.rows[0].quantity = "3";
     d.dirty = true;
-    ui.answerQuestion(true);
-    ui.answerYesNo(false); // no reserve
+    ui.answerQuestion(true); // no reserve question on the way
     QList<UnsoldLine> unsold;
     BasketContext c = ctx(seller);
     ASSERT_TRUE(SellBasket(c, d, SaleCash, noCard, unsold)) << ui.log.join("\n").toStdString();
@@ -466,6 +465,63 @@ TEST_F(SaleTest, ReturnToTheOneSupplier)
         EXPECT_EQ(d.layout, BasketLayout::Vat);
         EXPECT_FALSE(d.dirty);
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(SaleTest, DirectSaleAndTheWriteOffHooks)
+{
+    const int g = goods("Бумага", "10");
+    BasketContext c = ctx(seller);
+    // Refusals: nothing written, the message shown.
+    EXPECT_EQ(DirectSale(c, g, SaleNonCash, today, Qty("1")), 0);
+    EXPECT_EQ(ui.messages().last(), SaleText::NonCashDirect);
+    EXPECT_EQ(DirectSale(c, g, SaleCash, QDate(2024, 1, 31), Qty("1")), 0);
+    EXPECT_EQ(ui.messages().last(), RightsText::ClosedPeriodSell);
+    EXPECT_EQ(DirectSale(c, g, SaleCash, today, Qty("11")), 0);
+    EXPECT_EQ(ui.messages().last(), "ОШИБКА! " + SaleText::Oversell);
+    EXPECT_EQ(RoundSaleQuantity(Qty("1.0005")), Qty("1"));
+    EXPECT_EQ(RoundSaleQuantity(Qty("1.0015")), Qty("1.002"));
+
+    const int cash = DirectSale(c, g, SaleCard, today, Qty("1.5"));
+    ASSERT_NE(cash, 0);
+    EXPECT_EQ(ui.messages().last(), SaleText::InfoTitle + " | " + SaleText::SoldDirect);
+
+    // Kind 5: the choice comes first; cancelling it writes nothing.
+    WriteOffHooks hooks;
+    QList<int> booked;
+    std::optional<WriteOffChoice> answer;
+    hooks.ask = [&](int goodsId, const Amount& q) {
+        EXPECT_EQ(goodsId, g);
+        EXPECT_EQ(q, Qty("1"));
+        return answer;
+    };
+    hooks.book = [&](Database& db, int recordId, int goodsId, const QDate& date, const WriteOffChoice& choice) {
+        EXPECT_TRUE(db.inTransaction());
+        EXPECT_EQ(goodsId, g);
+        EXPECT_EQ(date, today);
+        booked << recordId;
+        if (choice.kind == WriteOffChoice::Consumables)
+            db.exec("INSERT INTO materialy (id_prodal) VALUES (?)", {recordId});
+        if (choice.kind == WriteOffChoice::FixedAsset)
+            throw DbError("отказ сервера");
+    };
+    EXPECT_EQ(DirectSale(c, g, SaleWriteOff, today, Qty("1"), hooks), 0);
+    EXPECT_TRUE(booked.isEmpty());
+    answer = WriteOffChoice{WriteOffChoice::Consumables, 1, 0};
+    const int consumed = DirectSale(c, g, SaleWriteOff, today, Qty("1"), hooks);
+    ASSERT_NE(consumed, 0);
+    EXPECT_EQ(booked, QList<int>{consumed});
+    EXPECT_EQ(ui.messages().last(), SaleText::InfoTitle + " | " + SaleText::WrittenOff);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM materialy WHERE id_prodal=?", {consumed}), 1);
+    // A failing bookkeeping takes the write-off back with it.
+    answer = WriteOffChoice{WriteOffChoice::FixedAsset, 13, 0};
+    EXPECT_EQ(DirectSale(c, g, SaleWriteOff, today, Qty("1"), hooks), 0);
+    EXPECT_EQ(booked.size(), 2);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM prodal"), 2);
+    EXPECT_EQ(remaining(g), Qty("7.5"));
 }
 
 } // namespace

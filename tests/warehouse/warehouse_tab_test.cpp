@@ -320,3 +320,40 @@ TEST_F(WarehouseTabTest, Screenshots)
 }
 
 } // namespace
+
+namespace {
+
+// "Продать ( F6 )": the typed quantity is rounded to three decimals and written back, the
+// sale goes through the selling routine with the box's kind and date, the row shows the rest.
+TEST_F(WarehouseTabTest, SaleBoxSellsTheSelectedGoods)
+{
+    const int w = waybill(QStringLiteral("ТН-1"), QDate::currentDate());
+    const int g = item(w, {.name = QStringLiteral("Бумага"), .kolvo = QStringLiteral("5")});
+    open();
+    struct Call {
+        int goods, kind;
+        QDate date;
+        Amount quantity;
+    };
+    QList<Call> calls;
+    windows->tab()->sell = [&](int goodsId, int kind, const QDate& date, const Amount& q) {
+        calls.append({goodsId, kind, date, q});
+        db().exec(QStringLiteral("INSERT INTO prodal (id_ttn,id_users,id_korzsp,kol,dateprod,typeprod) VALUES (?,1,0,?,?,?)"),
+                  {goodsId, q.toPlainText(3), date, kind});
+        return 1;
+    };
+    windows->tab()->setSaleKinds({QStringLiteral("Наличный"), QStringLiteral("Безналичный"), QStringLiteral("Карта")});
+    child<QComboBox>("saleKindBox")->setCurrentIndex(2);
+    child<QLineEdit>("saleQtyEdit")->setText(QStringLiteral("1,0005"));
+    windows->tab()->sellSelected();
+    ASSERT_EQ(calls.size(), 1);
+    EXPECT_EQ(calls[0].goods, g);
+    EXPECT_EQ(calls[0].kind, 2);
+    EXPECT_EQ(calls[0].date, QDate::currentDate());
+    EXPECT_EQ(calls[0].quantity, Amount::fromInt(1));
+    EXPECT_EQ(child<QLineEdit>("saleQtyEdit")->text(), QStringLiteral("1"));
+    const int row = windows->tab()->model()->rowOfId(g);
+    EXPECT_EQ(windows->tab()->model()->index(row, WColumnRemaining).data().toString(), QStringLiteral("4"));
+}
+
+} // namespace

@@ -53,6 +53,8 @@ public:
     void fillList(int id = 0);
     void refreshRow(int id);
     int currentId() const;
+    // "Отменить оплату": the sale of the selected basket is taken back.
+    void cancelSale();
     BasketRegisterModel* model() const { return model_; }
     Ui::TSpisKorzina* form() const { return form_.get(); }
 
@@ -70,8 +72,6 @@ private:
     void apply();
     void remove();
     void onlyTheirs();
-    // "Отменить оплату": the sale of the selected basket is taken back.
-    void cancelSale();
     void choose();
     void showContextMenu(const QPoint& pos);
     bool eventFilter(QObject* watched, QEvent* event) override;

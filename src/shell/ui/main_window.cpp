@@ -129,7 +129,7 @@ void TForm1::setBaseCaption(const QString& caption)
 
 void TForm1::setUserCaption(const QString& userName)
 {
-    setWindowTitle(baseCaption_ + ShellText::WorkingUser + userName);
+    setWindowTitle(baseCaption_ + LoginText::CaptionUserPart + userName);
 }
 
 void TForm1::clearUserCaption()

@@ -36,7 +36,7 @@ void InstallReportCommands(const ReportCommandHooks& h)
         try {
             work(ctx);
         } catch (const DbError& e) {
-            AppendLog(h.programFolder, h.session->CurrentUserName, QStringLiteral("отчёт"), e.text());
+            AppendLog(h.programFolder, h.session->CurrentUserName, DocTexts::LogReport, e.text());
             h.ui->error(DocTexts::ErrorTitle, e.text());
         }
     };
@@ -68,7 +68,7 @@ void InstallReportCommands(const ReportCommandHooks& h)
             if (h.main->activeTab() != TabPayroll)
                 return;
             if (h.payroll->employeeId() == 0) {
-                h.ui->information(DocTexts::InfoTitle, QStringLiteral("Сперва выбери сотрудника"));
+                h.ui->information(DocTexts::InfoTitle, DocTexts::ChooseEmployeeFirst);
                 return;
             }
             run([&](DocumentContext& ctx) { PrintAccountCard(ctx, h.payroll->employeeId(), h.payroll->year()); });
