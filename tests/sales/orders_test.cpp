@@ -18,6 +18,9 @@
 
 #include <QComboBox>
 #include <QDir>
+#include <QThread>
+#include <future>
+#include <thread>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTabWidget>
@@ -511,6 +514,43 @@ TEST_F(OrdersTest, TwoWorkstationsGatheringOneWork)
     ui.log.clear();
     EXPECT_FALSE(MakeOrderFromWorks(a, legal, {}));
     EXPECT_EQ(msgs(), QStringList{OrderText::NoWorkTicked});
+}
+
+// Both at once: B's AddWorksToOrder holds the work (its update waits half a second inside the
+// transaction) while A's MakeOrderFromWorks tries to take it; A must wait, then refuse.
+TEST_F(OrdersTest, MakeOrderWaitsForAConcurrentAddAndRefuses)
+{
+    const int w = work(legal, 0, "50.00", 2);
+    const int target = order(legal, 0);
+    db().exec(QStringLiteral("DROP TRIGGER IF EXISTS slow_rabota_update"));
+    db().exec(QStringLiteral("CREATE TRIGGER slow_rabota_update AFTER UPDATE ON rabota FOR EACH ROW DO SLEEP(0.5)"));
+    struct DropTrigger {
+        Database& db;
+        ~DropTrigger() { db.exec(QStringLiteral("DROP TRIGGER IF EXISTS slow_rabota_update")); }
+    } drop{db()};
+
+    std::promise<void> started;
+    std::future<void> startedSignal = started.get_future();
+    bool added = false;
+    std::thread b([&] {
+        std::unique_ptr<Database> second = Database::open(settings());
+        ScriptedInteraction ownUi;
+        OrderContext c{*second, seller, clock, ownUi};
+        started.set_value();
+        added = AddWorksToOrder(c, legal, target, {w});
+    });
+    startedSignal.wait();
+    QThread::msleep(150);
+    auto a = ctx(seller);
+    const int orders = count(QStringLiteral("SELECT COUNT(*) FROM zakazi"));
+    const std::optional<int> made = MakeOrderFromWorks(a, legal, {w});
+    b.join();
+    EXPECT_TRUE(added);
+    EXPECT_FALSE(made);
+    EXPECT_EQ(msgs(), QStringList{OrderText::WorkTaken.arg(w)});
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM zakazi")), orders);
+    EXPECT_EQ(count(QStringLiteral("SELECT id_zak FROM rabota WHERE id=?"), {w}), target);
+    EXPECT_EQ(total(target), QStringLiteral("100.00"));
 }
 
 TEST_F(OrdersTest, OrderListFilters)
