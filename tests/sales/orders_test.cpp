@@ -731,6 +731,16 @@ TEST_F(OrdersTest, ServicesTabOrderWindowAndCatalogue)
     z->accept(); // closing saves what changed
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT dopinf FROM zakazi WHERE id=?"), {o1}).toString(), QStringLiteral("Ремонт ноутбука"));
 
+    // A trainee may look at another's order but not change it.
+    ui.log.clear();
+    TZakaz look(db(), trainee, clock, ui, settings, card, nullptr, nullptr, QString());
+    ASSERT_TRUE(look.openOrder(o1));
+    EXPECT_EQ(msgs(), QStringList{OrderText::TraineeOtherOrder});
+    EXPECT_FALSE(look.findChild<QWidget*>(QStringLiteral("workGroup"))->isEnabled());
+    EXPECT_FALSE(look.findChild<QWidget*>(QStringLiteral("orderGroup"))->isEnabled());
+    look.reject(); // closing writes nothing for him
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT dopinf FROM zakazi WHERE id=?"), {o1}).toString(), QStringLiteral("Ремонт ноутбука"));
+
     TUslugi* u = tab.catalogue();
     u->search();
     u->resize(640, 480);
