@@ -1,6 +1,7 @@
 #include "operations.h"
 
 #include "basket_operations.h"
+#include "order_operations.h"
 #include "cash_book_operations.h"
 #include "sale_operations.h"
 
@@ -466,6 +467,8 @@ std::vector<BenchOperation> BenchOperations()
         ops.push_back(std::move(op));
     AddSaleOperations(ops);
     for (BenchOperation& op : PaymentOperations())
+        ops.push_back(std::move(op));
+    for (BenchOperation& op : OrderOperations())
         ops.push_back(std::move(op));
     for (BenchOperation& op : DocumentOperations())
         ops.push_back(std::move(op));

@@ -65,6 +65,8 @@ QString HelpPageOfTab(int tab)
         return QStringLiteral("basket_tab.html");
     case TabNotes:
         return QStringLiteral("notes.html");
+    case TabServices:
+        return QStringLiteral("services.html");
     case TabCashBook:
         return QStringLiteral("cash_book.html");
     case TabPayroll:

@@ -252,7 +252,8 @@ void TorvShell::ResetDatePickers()
 
 void TorvShell::activateTab()
 {
-    main_->applyTabState(ActivateTabState(main_->activeTab(), session_, options_.noVat, false));
+    main_->applyTabState(ActivateTabState(main_->activeTab(), session_, options_.noVat,
+                                          ordersSubTabActive && ordersSubTabActive()));
 }
 
 void TorvShell::resumeSession()

@@ -72,6 +72,8 @@ public:
     // end of session and at start) and the date pickers set to today at each log-in.
     std::function<void()> lockAdminControls;
     std::function<void()> resetDatePickers;
+    // The services tab shows its orders sub-tab (commands such as "Печать ТН-2" follow it).
+    std::function<bool()> ordersSubTabActive;
 
     void activateTab();
     // "Руководство пользователя": the manual's page of the active tab.

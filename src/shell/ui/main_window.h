@@ -35,6 +35,9 @@ public:
     void setHandler(const QString& caption, std::function<void()> handler);
     void setHandler(Command c, std::function<void()> handler) { setHandler(CommandCaption(c), std::move(handler)); }
     bool hasHandler(const QString& caption) const { return handlers_.contains(caption); }
+    // The handler now set (empty when none), for a window that shares a command with others.
+    std::function<void()> handler(const QString& caption) const { return handlers_.value(caption); }
+    std::function<void()> handler(Command c) const { return handler(CommandCaption(c)); }
 
     // Applies the commands and hidden tabs of the active tab for the user.
     void applyTabState(const TabState& state);

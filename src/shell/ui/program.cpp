@@ -49,6 +49,7 @@
 #include "documents/documents.h"
 #include "warehouse/retail_register.h"
 #include "warehouse/ui/retail_register_tab.h"
+#include "sales/ui/services_tab.h"
 #include "update/updater.h"
 #include "core/program_folder.h"
 #include "db/lookups.h"
@@ -123,6 +124,7 @@ struct SessionWindows {
     std::unique_ptr<TFormaSpisanie> writeOff;
     std::unique_ptr<TRashodForm> expenses;
     std::unique_ptr<TOsnovnSredstva> fixedAssets;
+    std::unique_ptr<ServicesTab> services;
 };
 
 } // namespace
@@ -365,6 +367,7 @@ int RunTorv(int argc, char** argv)
             windows.baskets->recalculate();
     };
     shell.lockAdminControls = [&] { options->setAdminMode(false); };
+    shell.ordersSubTabActive = [&] { return windows.services && windows.services->ordersSubTabActive(); };
     shell.sessionEnding = [&] {
         settings.setBool(SettingKey::AutoLogin, shell.options().autoLogin);
         notifications.hidePopup();
@@ -372,6 +375,7 @@ int RunTorv(int argc, char** argv)
         windows.priceTags.reset();
         windows.movement.reset();
         windows.retail.reset();
+        windows.services.reset(); // before the baskets: it hands their shared commands back
         windows.baskets.reset();
         windows.waybillEntry.reset();
         windows.warehouse.reset();
@@ -500,6 +504,9 @@ int RunTorv(int argc, char** argv)
             baskets->payInvoice = [&](int id) { return windows.payments->payInvoice(id); };
             baskets->autoPayInvoices = [&](int year) { windows.payments->autoPayInvoices(year); };
         }
+        windows.services = std::make_unique<ServicesTab>(db, shell.session(), *windows.clock, shell.interaction(), settings,
+                                                         activeCard, main, windows.clients.get(), windows.list.get(),
+                                                         folder.folder);
         {
             WaybillRegisterHooks hooks = windows.waybills->hooks();
             hooks.clearWarehouseWaybillList = [&] { windows.warehouse->tab()->fillPickLists(); };
