@@ -1,3 +1,4 @@
+#include "app/ctl_einvoice.h"
 #include "core/clock.h"
 #include "core/session.h"
 #include "db/value_helpers.h"
@@ -457,6 +458,53 @@ TEST_F(EInvoiceTest, SaveDialogRaceGivesOneWholeState)
     ExpectSoundFile(path(), r);
     EXPECT_EQ(r.all(QStringLiteral("roster/rosterItem/name")), QStringList{QStringLiteral("А товар")});
     EXPECT_EQ(r.roster.value(QStringLiteral("totalCostVat")).toString(), QStringLiteral("12"));
+}
+
+TEST_F(EInvoiceTest, TorvctlWritesTheSameFilesAndRefusesWithTheReason)
+{
+    basket123();
+    order7();
+    struct Case {
+        QStringList args;
+        int rc;
+        QString err;
+        QString number;
+    };
+    const QList<Case> cases = {
+        {{"--basket", "123", "--out", path("b.xml"), "--blank-code", "401951"}, 0, {}, "190000001-2024-0000000123"},
+        {{"--order", "7", "--out", path("o.xml")}, 0, {}, "190000001-2024-1500000007"},
+        {{"--basket", "124", "--out", path("x.xml")}, 1, "Корзина 124 не найдена", {}},
+        {{"--basket", "123"}, 2, "Использование: torvctl einvoice", {}},
+        {{"--basket", "x", "--out", path("x.xml")}, 2, "Использование: torvctl einvoice", {}},
+        {{"--basket", "123", "--order", "7", "--out", path("x.xml")}, 2, "Использование: torvctl einvoice", {}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.args.join(u' ').toStdString());
+        QString outText, errText;
+        QTextStream out(&outText), err(&errText);
+        EXPECT_EQ(CtlEInvoice(db(), clock, false, Amount::fromInt(20), k.args, out, err), k.rc);
+        out.flush();
+        err.flush();
+        EXPECT_TRUE(errText.startsWith(k.err)) << errText.toStdString();
+        const QString file = k.args.value(k.args.indexOf(QStringLiteral("--out")) + 1);
+        if (k.rc != 0) {
+            EXPECT_FALSE(QFile::exists(path("x.xml")));
+            continue;
+        }
+        EXPECT_TRUE(outText.startsWith(QStringLiteral("Файл сохранён: ") + file)) << outText.toStdString();
+        const ReadBack r = Read(FileBytes(file));
+        ExpectSoundFile(file, r);
+        EXPECT_EQ(r.one(QStringLiteral("general/number")), k.number);
+    }
+    // The plain-layout question is not asked: the basket is declared at 0 %.
+    db().execute(QStringLiteral("UPDATE korzsp SET snds=0, stoim=44.96 WHERE id=123"));
+    QString outText, errText;
+    QTextStream out(&outText), err(&errText);
+    EXPECT_EQ(CtlEInvoice(db(), clock, false, Amount::fromInt(20), {"--basket", "123", "--out", path("p.xml")}, out, err), 0);
+    EXPECT_EQ(Read(FileBytes(path("p.xml"))).all(QStringLiteral("roster/rosterItem/vat/rateType")),
+              (QStringList{"ZERO", "ZERO", "ZERO"}));
+    EXPECT_EQ(Read(FileBytes(path("p.xml"))).one(QStringLiteral("deliveryCondition/contract/documents/document/blankCode")),
+              QString());
 }
 
 TEST(EInvoiceXml, ValidatorRefusesABrokenDocumentAndNothingIsWritten)

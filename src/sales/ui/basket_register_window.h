@@ -64,6 +64,7 @@ public:
     std::function<std::optional<int>(int preselect)> pickClient;
     std::function<void(int id)> bindClient;              // "Привязать клиента"
     std::function<void(int id)> saleCancelled;           // after "Отменить оплату"
+    std::function<void(int id)> exportInvoice;           // "Выгрузить в ЭСчФ"
 
 private:
     BasketContext ctx();
