@@ -105,6 +105,7 @@ EInvoiceLoad LoadBasketInvoice(Database& db, int basketId, const Amount& default
                                const QString& blankCode, const QDate& today)
 {
     // One snapshot: the header, the lines and the requisites as one committed state.
+    db.exec(QStringLiteral("SET TRANSACTION READ ONLY"));
     Transaction tx(db);
     const std::optional<BasketDraft> d = ReadStoredBasket(db, basketId, defaultRate);
     if (!d)
@@ -202,6 +203,7 @@ EInvoiceLoad BuildOrderInvoice(const OrderInvoiceSource& src, const EInvoicePart
 
 EInvoiceLoad LoadOrderInvoice(Database& db, int orderId, bool noVat, const QDate& today)
 {
+    db.exec(QStringLiteral("SET TRANSACTION READ ONLY"));
     Transaction tx(db);
     QSqlQuery h = db.exec(QStringLiteral("SELECT id_klients, datezak, stoim FROM zakazi WHERE id=?"), {orderId});
     if (!h.next())
