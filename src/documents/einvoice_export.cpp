@@ -76,6 +76,19 @@ bool Finish(EInvoiceContext& c, const EInvoiceLoad& load, const QString& path)
     return true;
 }
 
+// The parties' УНП checked before any question, so that the user is not asked in vain; the
+// loader checks them again in its snapshot.
+QString UnpRefusal(Database& db, int clientId)
+{
+    const TKlientINFO own = ClientRequisites(db, 1);
+    if (!IsNineDigitUnp(own.unp))
+        return DocTexts::EInvoiceOwnUnp.arg(own.unp);
+    const TKlientINFO client = ClientRequisites(db, clientId);
+    if (!IsNineDigitUnp(client.unp))
+        return DocTexts::EInvoiceClientUnp.arg(client.organiz).arg(client.unp);
+    return {};
+}
+
 QString ProposedPath(const EInvoiceContext& c, const QString& number)
 {
     const QString folder = c.programFolder.isEmpty() ? QDir::homePath() : c.programFolder + QStringLiteral("documents");
@@ -260,6 +273,10 @@ bool ExportBasketInvoice(EInvoiceContext& c, int basketId)
         }
         if (clientId == 0)
             return false;
+        if (const QString refusal = UnpRefusal(c.db, clientId); !refusal.isEmpty()) {
+            Show(c, refusal);
+            return false;
+        }
         if (plain && !c.noVat && !c.ui.yesNo(DocTexts::AttentionTitle, DocTexts::EInvoicePlainLayout))
             return false;
         const qint64 ownUnp = ClientRequisites(c.db, 1).unp;
@@ -293,9 +310,16 @@ bool ExportOrderInvoice(EInvoiceContext& c, int orderId)
         const QDate date = h.value(1).toDate();
         if (clientId == 0)
             return false;
-        const qint64 ownUnp = ClientRequisites(c.db, 1).unp;
-        const QString number =
-            EInvoiceNumber(ownUnp, date.year(), OrderInvoiceSerial(clientId, orderId).value_or(QString::number(orderId)));
+        if (const QString refusal = UnpRefusal(c.db, clientId); !refusal.isEmpty()) {
+            Show(c, refusal);
+            return false;
+        }
+        const std::optional<QString> serial = OrderInvoiceSerial(clientId, orderId);
+        if (!serial) {
+            Show(c, DocTexts::EInvoiceSerialTooLong.arg(clientId).arg(orderId));
+            return false;
+        }
+        const QString number = EInvoiceNumber(ClientRequisites(c.db, 1).unp, date.year(), *serial);
         const std::optional<QString> path =
             c.ui.saveFileName(DocTexts::EInvoiceCommand, ProposedPath(c, number), DocTexts::EInvoiceFilter);
         if (!path || path->isEmpty())

@@ -366,19 +366,19 @@ TEST_F(EInvoiceTest, RefusalsWriteNothing)
              t.basket123();
              t.db().execute(QStringLiteral("UPDATE klients SET unn=0 WHERE id=1"));
          },
-         false, QStringLiteral("error: УНП своей фирмы (0) должен состоять из 9 цифр"), true},
+         false, QStringLiteral("error: УНП своей фирмы (0) должен состоять из 9 цифр"), false},
         {"own UNP of 8 digits",
          [](EInvoiceTest& t) {
              t.basket123();
              t.db().execute(QStringLiteral("UPDATE klients SET unn=19000000 WHERE id=1"));
          },
-         false, QStringLiteral("error: УНП своей фирмы (19000000) должен состоять из 9 цифр"), true},
+         false, QStringLiteral("error: УНП своей фирмы (19000000) должен состоять из 9 цифр"), false},
         {"client UNP 0",
          [](EInvoiceTest& t) {
              t.basket123();
              t.db().execute(QStringLiteral("UPDATE klients SET unn=0 WHERE id=15"));
          },
-         false, QStringLiteral("error: УНП клиента «ООО Клиент» (0) должен состоять из 9 цифр"), true},
+         false, QStringLiteral("error: УНП клиента «ООО Клиент» (0) должен состоять из 9 цифр"), false},
         {"only zero quantities",
          [](EInvoiceTest& t) {
              t.basket123("0");
@@ -401,7 +401,7 @@ TEST_F(EInvoiceTest, RefusalsWriteNothing)
                                            "VALUES (678901,'2024-03-12',1,12345,1)"));
          },
          true, QStringLiteral("error: Номер клиента 12345 и номер заказа 678901 вместе длиннее 10 цифр: номер ЭСчФ не составить"),
-         true},
+         false},
         {"colliding serials",
          [](EInvoiceTest& t) {
              t.db().execute(QStringLiteral("INSERT INTO klients (id,type_client,fio,organization,unn) "
@@ -429,7 +429,12 @@ TEST_F(EInvoiceTest, RefusalsWriteNothing)
         bool written = false;
         if (k.order) {
             const int id = db().scalar(QStringLiteral("SELECT MAX(id) FROM zakazi WHERE id<>100023")).toInt();
-            written = k.dialogs ? exportOrder(id, file) : false;
+            if (k.dialogs) {
+                written = exportOrder(id, file);
+            } else {
+                EInvoiceContext c = ctx();
+                written = ExportOrderInvoice(c, id);
+            }
         } else if (k.dialogs) {
             written = exportBasket(123, file);
         } else {
@@ -505,6 +510,13 @@ TEST_F(EInvoiceTest, TorvctlWritesTheSameFilesAndRefusesWithTheReason)
               (QStringList{"ZERO", "ZERO", "ZERO"}));
     EXPECT_EQ(Read(FileBytes(path("p.xml"))).one(QStringLiteral("deliveryCondition/contract/documents/document/blankCode")),
               QString());
+    // The loader's own checks refuse for scripts too.
+    db().execute(QStringLiteral("UPDATE klients SET unn=0 WHERE id=1"));
+    errText.clear();
+    EXPECT_EQ(CtlEInvoice(db(), clock, false, Amount::fromInt(20), {"--basket", "123", "--out", path("u.xml")}, out, err), 1);
+    err.flush();
+    EXPECT_EQ(errText, QStringLiteral("УНП своей фирмы (0) должен состоять из 9 цифр\n"));
+    EXPECT_FALSE(QFile::exists(path("u.xml")));
 }
 
 TEST(EInvoiceXml, ValidatorRefusesABrokenDocumentAndNothingIsWritten)
