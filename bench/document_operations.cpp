@@ -197,6 +197,9 @@ std::vector<BenchOperation> DocumentOperations()
                 t.date = q.value(5).toDate();
                 found << t;
             }
+            // A smaller database repeats its goods up to the full count.
+            for (qsizetype i = 0; !found.isEmpty() && found.size() < 5000; ++i)
+                found.append(found.at(i));
             *rows = PriceTagRowsFromWarehouse(found);
             options->shopName = QStringLiteral("Магазин");
             options->quotes = options->text = options->picture = options->twoPrices = options->country = options->rouble = true;

@@ -5,6 +5,7 @@
 #include "sale_operations.h"
 
 #include "document_operations.h"
+#include "payment_operations.h"
 
 #include "bank/statement_import.h"
 #include "core/codec.h"
@@ -458,7 +459,8 @@ std::vector<BenchOperation> BenchOperations()
     ops.push_back(BasketYearOperation());
     ops.push_back(BasketOpenOperation());
     AddSaleOperations(ops);
-    ops.push_back(Missing(QStringLiteral("statements_year"), QStringLiteral("Платёжки за год")));
+    for (BenchOperation& op : PaymentOperations())
+        ops.push_back(std::move(op));
     for (BenchOperation& op : DocumentOperations())
         ops.push_back(std::move(op));
     ops.push_back(StatementImportOperation(false));

@@ -1,6 +1,7 @@
 #include "bank/ctl_import.h"
 #include "core/program_folder.h"
 #include "db/backup.h"
+#include "app/ctl_autopay.h"
 #include "app/ctl_backup.h"
 #include "app/ctl_cash_book.h"
 #include "app/ctl_db.h"
@@ -33,7 +34,9 @@ const char* const kUsage =
     "  einvoice --basket N | --order N --out ФАЙЛ [--blank-code КОД]\n"
     "                                            ЭСчФ (XML для портала) сохранённой корзины или заказа\n"
     "  cash-book export С ПО [--out ФАЙЛ] | check | rko ГОД\n"
-    "                                            книга кассира: таблица за период, проверка, список РКО\n";
+    "                                            книга кассира: таблица за период, проверка, список РКО\n"
+    "  autopay waybills|invoices|orders|expenses [--year ГГГГ]\n"
+    "                                            АвтоОплата документов платёжками из выписок\n";
 
 BackupSettings BackupSettingsOf(const QString& programFolder)
 {
@@ -89,6 +92,8 @@ int main(int argc, char** argv)
         return CtlDocument(args, folder, out, err);
     if (command == QLatin1String("import-statements"))
         return CtlImportStatements(args, folder, out, err);
+    if (command == QLatin1String("autopay"))
+        return CtlAutoPay(args, folder, out, err);
     if (command == QLatin1String("cash-book"))
         return CtlCashBook(args, folder, out, err);
     if (command == QLatin1String("pu3"))

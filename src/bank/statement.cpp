@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QSet>
 #include <QStringDecoder>
+#include <array>
 #include <functional>
 
 namespace {
@@ -302,40 +303,58 @@ KeyLine SplitKeyLine(const QString& line)
     return k;
 }
 
-// The statement's closing totals: they end the last document.
-bool IsClosingKey(const QString& key)
+// The keys a document is read from; every other key is passed over.
+enum KeyField { FDocDate, FNum, FDb, FCredit, FUnnKorr, FUnnRec, FKorUnp, FNazn, FNazn2, KeyFieldCount };
+const char* const kKeyFieldNames[KeyFieldCount] = {"docdate", "num",    "db",   "credit", "unnkorr",
+                                                   "unnrec",  "korunp", "nazn", "nazn2"};
+
+bool SameKey(QStringView key, const char* name)
 {
-    if (key == QLatin1String("DB") || key == QLatin1String("CR"))
+    return key.compare(QLatin1StringView(name), Qt::CaseInsensitive) == 0;
+}
+
+int KeyFieldOf(QStringView key)
+{
+    for (int f = 0; f < KeyFieldCount; ++f)
+        if (SameKey(key, kKeyFieldNames[f]))
+            return f;
+    return -1;
+}
+
+// The statement's closing totals: they end the last document.
+bool IsClosingKey(QStringView key)
+{
+    if (key == QLatin1StringView("DB") || key == QLatin1StringView("CR"))
         return true;
-    static const QSet<QString> closing = {QStringLiteral("dateout"), QStringLiteral("debout"),
-                                          QStringLiteral("crout"),   QStringLiteral("restout"),
-                                          QStringLiteral("outdeb"),  QStringLiteral("outcre")};
-    return closing.contains(key.toLower());
+    for (const char* name : {"dateout", "debout", "crout", "restout", "outdeb", "outcre"})
+        if (SameKey(key, name))
+            return true;
+    return false;
 }
 
 struct KeyDocument {
     bool open = false;
     int line = 0;
-    QHash<QString, QString> values; // lower-case key -> first value
+    std::array<std::optional<QString>, KeyFieldCount> values; // the first value of each key
 };
 
 void FinishKeyDocument(int kind, const KeyDocument& d, StatementParse& out)
 {
-    const auto value = [&](const char* key) { return d.values.value(QString::fromLatin1(key)); };
+    const auto value = [&](KeyField f) { return d.values[f].value_or(QString()); };
     TVipiski r;
-    r.Mdate = ParseStatementDate(value("docdate"));
+    r.Mdate = ParseStatementDate(value(FDocDate));
     if (!r.Mdate.isValid()) {
-        out.problems.append({d.line, BankText::BadDate(value("docdate").trimmed())});
+        out.problems.append({d.line, BankText::BadDate(value(FDocDate).trimmed())});
         return;
     }
-    r.nom = ParseNumber(value("num"));
+    r.nom = ParseNumber(value(FNum));
     if (!r.nom) {
-        out.problems.append({d.line, BankText::BadNumber(value("num").trimmed())});
+        out.problems.append({d.line, BankText::BadNumber(value(FNum).trimmed())});
         return;
     }
     QString problem;
-    const std::optional<Amount> debit = AmountField(value("db"), problem);
-    const std::optional<Amount> credit = AmountField(value("credit"), problem);
+    const std::optional<Amount> debit = AmountField(value(FDb), problem);
+    const std::optional<Amount> credit = AmountField(value(FCredit), problem);
     if (!debit || !credit) {
         out.problems.append({d.line, problem});
         return;
@@ -344,29 +363,28 @@ void FinishKeyDocument(int kind, const KeyDocument& d, StatementParse& out)
     if (*debit > Amount()) {
         r.summ = *debit;
         r.type_op = 1;
-        amountText = value("db").trimmed();
+        amountText = value(FDb).trimmed();
     } else if (*credit > Amount()) {
         r.summ = *credit;
         r.type_op = 2;
-        amountText = value("credit").trimmed();
+        amountText = value(FCredit).trimmed();
     } else if (debit->isNegative() || credit->isNegative()) {
         out.problems.append(
-            {d.line, BankText::AmountNotPositive(debit->isNegative() ? value("db").trimmed() : value("credit").trimmed())});
+            {d.line, BankText::AmountNotPositive(debit->isNegative() ? value(FDb).trimmed() : value(FCredit).trimmed())});
         return;
     } else {
         out.problems.append({d.line, BankText::NoDbCredit});
         return;
     }
-    const QStringList unpKeys = kind == 3
-        ? QStringList{QStringLiteral("unnkorr"), QStringLiteral("unnrec"), QStringLiteral("korunp")}
-        : QStringList{QStringLiteral("unnrec"), QStringLiteral("unnkorr"), QStringLiteral("korunp")};
-    for (const QString& key : unpKeys) {
-        if (const qint64 unp = UnpFromField(d.values.value(key).trimmed())) {
+    const std::array<KeyField, 3> unpKeys =
+        kind == 3 ? std::array<KeyField, 3>{FUnnKorr, FUnnRec, FKorUnp} : std::array<KeyField, 3>{FUnnRec, FUnnKorr, FKorUnp};
+    for (KeyField key : unpKeys) {
+        if (const qint64 unp = UnpFromField(value(key).trimmed())) {
             r.unp = unp;
             break;
         }
     }
-    r.kom = (value("nazn") + value("nazn2")).trimmed();
+    r.kom = (value(FNazn) + value(FNazn2)).trimmed();
     Add(out, d.line, std::move(r), amountText);
 }
 
@@ -387,6 +405,7 @@ void ParseKeyed(int kind, const QStringList& lines, StatementParse& out)
         KeyLine k = SplitKeyLine(line);
         if (!k.isField)
             continue;
+        const int start = i + 1;
         // A value may run over several lines up to one that ends with "^"; a line that
         // starts a new field ends it all the same.
         while (!k.closed && i + 1 < lines.size()) {
@@ -401,17 +420,18 @@ void ParseKeyed(int kind, const QStringList& lines, StatementParse& out)
             }
             k.value += part;
         }
-        const QString key = k.key.trimmed().toLower();
-        if (key == QLatin1String("docdate")) {
+        const QStringView key = QStringView(k.key).trimmed();
+        const int field = KeyFieldOf(key);
+        if (field == FDocDate) {
             finish();
             doc.open = true;
-            doc.line = i + 1;
-        } else if (IsClosingKey(k.key.trimmed())) {
+            doc.line = start;
+        } else if (IsClosingKey(key)) {
             finish();
             continue;
         }
-        if (doc.open && !doc.values.contains(key))
-            doc.values.insert(key, k.value);
+        if (doc.open && field >= 0 && !doc.values[field])
+            doc.values[field] = std::move(k.value);
     }
     finish();
 }

@@ -1,5 +1,6 @@
 #include "counterparties/debts.h"
 
+#include "bank/payments.h"
 #include "core/clock.h"
 #include "counterparties/clients.h"
 #include "counterparties/texts.h"
@@ -112,14 +113,12 @@ DebtReport ClientDebtReport(Database& db, const Clock& clock, int clientId)
     report.lines.append({ClientText::Plus, ClientText::WorksNotInvoiced + money(unbilled), ClientText::Services});
     debt += unbilled;
 
-    const Amount advance = AmountValue(db.scalar(
-        QStringLiteral("SELECT SUM(summa"
-                       "-IFNULL((SELECT SUM(summa) FROM korzina_pay WHERE korzina_pay.id_vipiski=vipiski.id),0)"
-                       "-IFNULL((SELECT SUM(summa) FROM zakazi_pay WHERE zakazi_pay.id_vipiski=vipiski.id),0)"
-                       "-IFNULL((SELECT SUM(summa) FROM rashodi_pay WHERE rashodi_pay.id_vipiski=vipiski.id),0)"
-                       "-IFNULL((SELECT SUM(summa) FROM ttn_pay WHERE ttn_pay.id_vipiski=vipiski.id),0)) "
-                       "FROM vipiski WHERE date>? AND type=2 AND id_klients=?"),
-        {clock.today().addMonths(-12), clientId}));
+    const QString recent = QStringLiteral("vipiski.date>? AND vipiski.type=2 AND vipiski.id_klients=?");
+    const QVariantList recentParams{clock.today().addMonths(-12), clientId};
+    const Amount advance = AmountValue(db.scalar(QStringLiteral("SELECT SUM(") + StatementRemainderColumn()
+                                                     + QStringLiteral(") FROM vipiski") + StatementRemainderJoin(recent)
+                                                     + QStringLiteral(" WHERE ") + recent,
+                                                 LinkSumsParams(recentParams) + recentParams));
     report.lines.append({ClientText::Minus, ClientText::Advance + money(advance), ClientText::Prepayment});
     debt -= advance;
 

@@ -343,6 +343,11 @@ const QList<UpgradeStep>& UpgradeSteps()
           R(DbText::StepDuplicateCashRows, RemoveDuplicateCashRows),
           S("ALTER TABLE kkassira ADD UNIQUE INDEX `uq_day_section` (`kkdate`,`kksekc`);"),
           S("ALTER TABLE kkassira ADD INDEX `ix_section_day` (`kksekc`,`kkdate`);")}},
+        // Statement lines: a client's lines of a direction by date (payments, the register's
+        // client filter), a direction's lines by date (the register's year, the runs).
+        {400,
+         {S("ALTER TABLE vipiski ADD INDEX `ix_client_type` (`id_klients`,`type`,`status`,`date`);"),
+          S("ALTER TABLE vipiski ADD INDEX `ix_type_date` (`type`,`date`);")}},
     };
     return steps;
 }

@@ -802,8 +802,21 @@ void DocxTable::setFont(int row, int column, const DocxFont& font)
             jc.attribute("w:val").set_value(font.alignment.toUtf8().constData());
         }
         ApplyFont(Ensure(pPr, "w:rPr", {"w:sectPr", "w:pPrChange"}), font);
-        for (const pugi::xpath_node& xr : p.select_nodes(".//w:r")) {
-            xml_node r = xr.node();
+        // Every run of the paragraph, also inside hyperlinks and fields (a walk, not an
+        // XPath query: a sheet of price tags sets thousands of cells).
+        std::vector<xml_node> runs;
+        std::vector<xml_node> stack{p};
+        while (!stack.empty()) {
+            const xml_node n = stack.back();
+            stack.pop_back();
+            for (xml_node c = n.last_child(); c; c = c.previous_sibling()) {
+                if (Named(c, "w:r"))
+                    runs.push_back(c);
+                if (c.type() == pugi::node_element && !Named(c, "w:rPr") && !Named(c, "w:pPr"))
+                    stack.push_back(c);
+            }
+        }
+        for (xml_node r : runs) {
             xml_node rPr = r.child("w:rPr") ? r.child("w:rPr") : r.prepend_child("w:rPr");
             ApplyFont(rPr, font);
         }

@@ -6,6 +6,8 @@
 // Captions of the shell's message boxes.
 namespace ShellText {
 inline const QString CaptionError = QStringLiteral("Ошибка");
+inline const QString ButtonYes = QStringLiteral("Да");
+inline const QString ButtonNo = QStringLiteral("Нет");
 inline const QString CaptionAttention = QStringLiteral("Внимание!");
 inline const QString HelpCaption = QStringLiteral("Справка");
 inline const QString ProgramName = QStringLiteral("Torv");

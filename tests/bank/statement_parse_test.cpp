@@ -151,7 +151,6 @@ TEST(StatementParse, KeyedKindsReadByKey)
                            "^Cre=534.61^\n"
                            "^DocDate=01.02.2024^\n"
                            "^Num=15^\n"
-                           "^Db=0.00^\n"
                            "^Credit=0.00^\n"
                            "^Nazn=пусто^\n"
                            "^DB=12.34^\n"

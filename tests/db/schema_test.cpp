@@ -286,6 +286,8 @@ TEST_F(SchemaTest, TablesAreInnoDbUtf8mb4WithTheirKeysAndIndexes)
         "korzsp.date", "korzsp.id_klients",
         // A cash-book section's latest earlier day.
         "kkassira.kksekc", "kkassira.kkdate",
+        // Statement lines of a client and direction by date; of a direction by date.
+        "vipiski.id_klients", "vipiski.type", "vipiski.status", "vipiski.date", "vipiski.type", "vipiski.date",
     };
     expectedIndexes.sort();
     indexes.sort(); // the server's collation puts "ttnsp" before "ttn_pay"

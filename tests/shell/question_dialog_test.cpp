@@ -4,6 +4,8 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -47,6 +49,31 @@ TEST(QuestionDialog, TypingAtOnceLandsInTheInputLine)
         EXPECT_TRUE(a.accepted) << secret;
         EXPECT_EQ(a.input, QStringLiteral("Novyi1")) << secret;
         EXPECT_TRUE(other->text().isEmpty());
+    }
+}
+
+// The Yes/No box speaks Russian and answers "No" to Return, whatever Qt translations exist.
+TEST(QuestionDialog, YesNoBoxHasRussianButtonsAndDefaultsToNo)
+{
+    QWidget main;
+    TMDialog dialog(&main);
+    TForm4 wait(&main);
+    QtInteraction ui(&main, &dialog, &wait);
+    for (bool pressYes : {false, true}) {
+        QStringList captions;
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            ASSERT_NE(box, nullptr);
+            for (QAbstractButton* b : box->buttons())
+                captions << b->text();
+            if (pressYes)
+                box->button(QMessageBox::Yes)->click();
+            else
+                QTest::keyClick(box, Qt::Key_Return);
+        });
+        EXPECT_EQ(ui.yesNo(QStringLiteral("Вопрос"), QStringLiteral("Удалить?")), pressYes);
+        captions.sort();
+        EXPECT_EQ(captions, (QStringList{QStringLiteral("Да"), QStringLiteral("Нет")}));
     }
 }
 

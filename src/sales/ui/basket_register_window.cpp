@@ -1,4 +1,5 @@
 #include "sales/ui/basket_register_window.h"
+#include "bank/payment_texts.h"
 
 #include "core/clock.h"
 #include "core/interaction.h"
@@ -105,7 +106,12 @@ TSpisKorzina::TSpisKorzina(Database& db, const Session& session, const Clock& se
     for (int s = BasketFree; s <= BasketClosed; ++s)
         form_->statusBox->addItem(BasketStatusName(s));
     form_->YearKorzsp->setValue(QDate::currentDate().year());
-    form_->autoPayButton->setEnabled(false); // the payment matching answers it
+    connect(form_->autoPayButton, &QPushButton::clicked, this, [this] {
+        if (!autoPayInvoices)
+            return;
+        autoPayInvoices(form_->YearKorzsp->value());
+        fillList(currentId());
+    });
 
     connect(form_->YearKorzsp, &QSpinBox::valueChanged, this, [this] {
         if (!loading_)
@@ -333,7 +339,7 @@ void TSpisKorzina::showContextMenu(const QPoint& pos)
             refreshRow(id);
         })
         ->setEnabled(selected && bool(bindClient));
-    menu.addAction(QStringLiteral("Оплатить"))->setEnabled(false);
+    menu.addAction(QStringLiteral("Оплатить"), this, &TSpisKorzina::pay)->setEnabled(selected && bool(payInvoice));
     menu.addAction(QStringLiteral("Отменить оплату"), this, &TSpisKorzina::cancelSale)->setEnabled(selected);
     menu.addAction(QStringLiteral("Выгрузить в ЭСчФ"), this, [this] {
             if (exportInvoice)
@@ -360,4 +366,21 @@ bool TSpisKorzina::eventFilter(QObject* watched, QEvent* event)
         }
     }
     return QDialog::eventFilter(watched, event);
+}
+
+void TSpisKorzina::pay()
+{
+    const int id = currentId();
+    if (id == 0 || !payInvoice)
+        return;
+    const int row = model_->rowOf(id);
+    if (row >= 0 && model_->rows().at(row).clientId == 0) {
+        ui_.information(BasketText::RegisterCaption, PaymentText::InvoiceNeedsClient);
+        return;
+    }
+    if (payInvoice(id)) {
+        refreshRow(id);
+        if (invoicePaid)
+            invoicePaid(id);
+    }
 }

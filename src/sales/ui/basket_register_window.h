@@ -63,6 +63,9 @@ public:
     std::function<void(int id)> basketDeleted;           // the tab empties itself when it shows it
     std::function<std::optional<int>(int preselect)> pickClient;
     std::function<void(int id)> bindClient;              // "Привязать клиента"
+    std::function<bool(int id)> payInvoice;              // "Оплатить": true when something was paid
+    std::function<void(int year)> autoPayInvoices;       // "АвтоОплата"
+    std::function<void(int id)> invoicePaid;             // after "Оплатить" (the tab follows the status)
     std::function<void(int id)> saleCancelled;           // after "Отменить оплату"
     std::function<void(int id)> exportInvoice;           // "Выгрузить в ЭСчФ"
 
@@ -74,6 +77,7 @@ private:
     void remove();
     void onlyTheirs();
     void choose();
+    void pay();
     void showContextMenu(const QPoint& pos);
     bool eventFilter(QObject* watched, QEvent* event) override;
 

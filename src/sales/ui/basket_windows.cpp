@@ -114,6 +114,13 @@ BasketWindows::BasketWindows(Database& db, Session& session, Settings& settings,
         if (links_.warehouse)
             links_.warehouse->tab()->search();
     };
+    // A payment that closed the invoice open in the tab sold it: the tab shows it closed.
+    register_->invoicePaid = [this](int id) {
+        if (tab_->basketId() == id)
+            tab_->openBasket(id);
+        if (links_.warehouse)
+            links_.warehouse->tab()->search();
+    };
     tab_->showUnsold = [this](const QList<UnsoldLine>& unsold) { showUnsold(unsold); };
     tab_->warrantyCard = [this](int id) {
         // The sale stands whatever the document gives.

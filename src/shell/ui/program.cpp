@@ -2,7 +2,9 @@
 
 #include "db/server_clock.h"
 #include "bank/statement_options.h"
+#include "bank/ui/payment_windows.h"
 #include "bank/ui/statement_report.h"
+#include "bank/ui/vipiski_form.h"
 #include "core/log.h"
 #include "counterparties/discount_cards.h"
 #include "counterparties/ui/card_window.h"
@@ -36,6 +38,7 @@
 #include "warehouse/goods.h"
 #include "warehouse/ui/warehouse_tab.h"
 #include "warehouse/ui/warehouse_windows.h"
+#include "sales/ui/basket_register_window.h"
 #include "sales/ui/basket_windows.h"
 #include "sales/ui/price_tags_wiring.h"
 #include "sales/ui/print_ceni.h"
@@ -56,6 +59,9 @@
 #include <QLayout>
 #include <QDate>
 #include <QFile>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
 
 namespace {
 
@@ -101,6 +107,7 @@ struct SessionWindows {
     std::unique_ptr<WaybillEntryTab> waybillEntry;
     std::unique_ptr<WarehouseWindows> warehouse;
     std::unique_ptr<BasketWindows> baskets;
+    std::unique_ptr<PaymentWindows> payments;
     std::unique_ptr<RetailRegisterTab> retail;
     std::unique_ptr<TPrintCeni> priceTags;
 };
@@ -111,6 +118,11 @@ int RunTorv(int argc, char** argv)
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("torv"));
+    // Qt's own dialog buttons and edit menus ("Yes", "Cancel", "Copy") in Russian.
+    QTranslator qtTexts;
+    if (qtTexts.load(QLocale(QLocale::Russian, QLocale::Belarus), QStringLiteral("qtbase"), QStringLiteral("_"),
+                     QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(&qtTexts);
     QStringList args = app.arguments();
     const QString home = TakeHomeOption(args);
     const ProgramFolderChoice folder = ResolveProgramFolder(home, QCoreApplication::applicationDirPath());
@@ -250,6 +262,10 @@ int RunTorv(int argc, char** argv)
     InstallUsersCommand(shell, [&] { return windows.users.get(); });
     InstallReportCommands({main, &shell.interaction(), &shell.session(), &settings, folder.folder, notes, payroll, cashBook,
                            [&] { return windows.clients.get(); }, [&] { return static_cast<const Clock*>(windows.clock.get()); }});
+    main->setHandler(Command::PaymentOrders, [&] {
+        if (windows.payments)
+            windows.payments->form()->showRegister();
+    });
     main->setHandler(Command::Open, [&] {
         if (main->activeTab() == TabWaybill && windows.waybills) {
             const auto& hooks = windows.waybills->hooks();
@@ -324,6 +340,7 @@ int RunTorv(int argc, char** argv)
     shell.sessionEnding = [&] {
         settings.setBool(SettingKey::AutoLogin, shell.options().autoLogin);
         notifications.hidePopup();
+        windows.payments.reset();
         windows.priceTags.reset();
         windows.retail.reset();
         windows.baskets.reset();
@@ -392,8 +409,34 @@ int RunTorv(int argc, char** argv)
             BasketWindows::Links{windows.clients.get(), windows.users.get(), windows.list.get(), windows.warehouse.get(),
                                  folder.folder});
         {
+            PaymentWindows::Links links;
+            links.list = windows.list.get();
+            links.pickClient = [&](int preselect) -> std::optional<int> {
+                const std::optional<ClientPick> p = windows.clients->pick(FilterLegalClients, preselect);
+                return p ? std::optional<int>(p->id) : std::nullopt;
+            };
+            links.importStatements = [&] { importStatements(); };
+            links.showGoods = [&](int goodsId) {
+                windows.warehouse->tab()->showGoods(goodsId);
+            };
+            windows.payments = std::make_unique<PaymentWindows>(db, shell.session(), *windows.clock, shell.interaction(),
+                                                                settings, main, std::move(links));
+            windows.payments->setOpenAction(AutoPayModeInvoices, [&](int id) {
+                const QVariant date = shell.session().DbConnection->scalar(QStringLiteral("SELECT date FROM korzsp WHERE id=?"), {id});
+                windows.baskets->basketRegister()->showOn(date.isValid() ? date.toDate().year() : QDate::currentDate().year(), id);
+            });
+            TSpisKorzina* baskets = windows.baskets->basketRegister();
+            baskets->payInvoice = [&](int id) { return windows.payments->payInvoice(id); };
+            baskets->autoPayInvoices = [&](int year) { windows.payments->autoPayInvoices(year); };
+        }
+        {
             WaybillRegisterHooks hooks = windows.waybills->hooks();
             hooks.clearWarehouseWaybillList = [&] { windows.warehouse->tab()->fillPickLists(); };
+            hooks.payWaybill = [&](int id) { return windows.payments->payWaybill(id); };
+            hooks.autoPayWaybills = [&](int year) {
+                if (windows.payments->autoPayWaybills(year))
+                    windows.waybills->fillList();
+            };
             windows.waybills->setHooks(std::move(hooks));
         }
         windows.users->onUsersChanged = [&] {

@@ -54,8 +54,12 @@ void QtInteraction::error(const QString& caption, const QString& text)
 
 bool QtInteraction::yesNo(const QString& caption, const QString& text)
 {
-    return QMessageBox::question(parentWidget(), caption, lines(text), QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
-        == QMessageBox::Yes;
+    QMessageBox box(QMessageBox::Question, caption, lines(text), QMessageBox::Yes | QMessageBox::No, parentWidget());
+    box.setDefaultButton(QMessageBox::No);
+    // Russian whether or not Qt's own translations are installed.
+    box.button(QMessageBox::Yes)->setText(ShellText::ButtonYes);
+    box.button(QMessageBox::No)->setText(ShellText::ButtonNo);
+    return box.exec() == QMessageBox::Yes;
 }
 
 Interaction::Answer QtInteraction::question(const QString& text, const std::optional<QString>& input, bool selectInput)
