@@ -6,16 +6,19 @@
 #include "shell/settings.h"
 
 #include <QTextStream>
+#include <optional>
 
 namespace {
 
 const char* const kUsage = "Использование: torvctl einvoice --basket N | --order N --out ФАЙЛ [--blank-code КОД]\n"
                            "  электронный счёт-фактура (ЭСчФ) сохранённой корзины или заказа для портала.\n";
 
-} // namespace
+struct Arguments {
+    int basket = 0, order = 0;
+    QString path, blankCode;
+};
 
-int CtlEInvoice(Database& db, const Clock& clock, bool noVat, const Amount& defaultRate, const QStringList& args,
-                QTextStream& out, QTextStream& err)
+std::optional<Arguments> Parse(const QStringList& args)
 {
     int basket = 0, order = 0;
     QString path, blankCode;
@@ -40,10 +43,24 @@ int CtlEInvoice(Database& db, const Clock& clock, bool noVat, const Amount& defa
             ok = false;
         ok = ok && number;
     }
-    if (!ok || path.isEmpty() || (basket <= 0 && order <= 0)) {
+    if (!ok || path.isEmpty() || (basket <= 0 && order <= 0))
+        return std::nullopt;
+    return Arguments{basket, order, path, blankCode};
+}
+
+} // namespace
+
+int CtlEInvoice(Database& db, const Clock& clock, bool noVat, const Amount& defaultRate, const QStringList& args,
+                QTextStream& out, QTextStream& err)
+{
+    const std::optional<Arguments> a = Parse(args);
+    if (!a) {
         err << QString::fromUtf8(kUsage);
         return 2;
     }
+    const int basket = a->basket, order = a->order;
+    const QString& path = a->path;
+    const QString& blankCode = a->blankCode;
     try {
         const QDate today = clock.today();
         const EInvoiceLoad load = basket > 0 ? LoadBasketInvoice(db, basket, defaultRate, noVat, blankCode, today)
@@ -71,6 +88,10 @@ int CtlEInvoice(Database& db, const Clock& clock, bool noVat, const Amount& defa
 
 int CtlEInvoice(const QStringList& args, const QString& programFolder, QTextStream& out, QTextStream& err)
 {
+    if (!Parse(args)) {
+        err << QString::fromUtf8(kUsage);
+        return 2;
+    }
     Settings settings;
     settings.load(programFolder);
     try {
