@@ -4,6 +4,8 @@
 #include "core/session.h"
 #include "db/server_clock.h"
 #include "documents/documents.h"
+#include "documents/einvoice_export.h"
+#include "sales/basket.h"
 #include "documents/export_list.h"
 #include "documents/reconciliation.h"
 #include "update/template_set.h"
@@ -64,6 +66,51 @@ std::vector<BenchOperation> DocumentOperations()
                 else
                     QFile::remove(file);
             }
+            r.statements = c.db->statementCount() - before;
+            return r;
+        };
+        ops.push_back(op);
+    }
+    {
+        auto basket = std::make_shared<int>(0);
+        BenchOperation op;
+        op.key = QStringLiteral("einvoice_basket");
+        op.title = QStringLiteral("ЭСчФ: выгрузка корзины из 1 000 строк");
+        op.prepare = [basket](OpContext& c) {
+            // The export refuses UNPs that are not nine digits.
+            c.db->execute(QStringLiteral("UPDATE klients SET unn=190000001 WHERE id=1 AND unn NOT BETWEEN 100000000 AND 999999999"));
+            int client = c.db->scalar(QStringLiteral("SELECT id FROM klients WHERE id<>1 AND unn BETWEEN 100000000 AND 999999999 "
+                                                     "ORDER BY id LIMIT 1")).toInt();
+            if (client == 0)
+                client = int(c.db->insert(QStringLiteral("INSERT INTO klients (type_client, fio, organization, unn, adres) "
+                                                         "VALUES (2, 'bench', 'ООО «Бенч» & Co', 290000002, 'г. Минск')")));
+            *basket = int(c.db->insert(QStringLiteral("INSERT INTO korzsp (name, date, status, snds, id_klients, stoim, ttn, "
+                                                      "datettn) VALUES ('bench', CURDATE(), 2, 1, ?, 0, 'АБ-1234567', CURDATE())"),
+                                       {client}));
+            for (int chunk = 0; chunk < 10; ++chunk) {
+                QString sql = QStringLiteral("INSERT INTO korzina (id_korzsp, id_ttn, naim, kolvo, cena, nds) VALUES ");
+                QVariantList params;
+                for (int i = 0; i < 100; ++i) {
+                    sql += i ? QStringLiteral(",(?,?,?,3,8.32,20)") : QStringLiteral("(?,?,?,3,8.32,20)");
+                    const int n = chunk * 100 + i + 1;
+                    params << *basket << n << QStringLiteral("Товар № %1 «проверка» & <xml>").arg(n);
+                }
+                c.db->execute(sql, params);
+            }
+            // The stored total as the basket tab saves it.
+            std::optional<BasketDraft> d = ReadStoredBasket(*c.db, *basket, Amount::fromInt(20));
+            c.db->execute(QStringLiteral("UPDATE korzsp SET stoim=? WHERE id=?"), {d->recalc().total.toPlainText(2), *basket});
+        };
+        op.run = [basket](OpContext& c) {
+            OpRun r;
+            const quint64 before = c.db->statementCount();
+            QTemporaryDir dir;
+            const EInvoiceLoad load = LoadBasketInvoice(*c.db, *basket, Amount::fromInt(20), false, QStringLiteral("401951"),
+                                                        ServerClock(*c.db).today());
+            if (!load.invoice)
+                r.error = load.refusal;
+            else
+                r.error = SaveEInvoice(*load.invoice, dir.filePath(QStringLiteral("invoice.xml")));
             r.statements = c.db->statementCount() - before;
             return r;
         };

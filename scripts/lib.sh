@@ -5,7 +5,7 @@ TORV_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 TORV_PACKAGES=(
   build-essential cmake pkg-config ccache
   qt6-base-dev qt6-base-dev-tools libqt6sql6-mysql libgl-dev qt6-translations-l10n
-  libsodium-dev libzip-dev libpugixml-dev libxlsxwriter-dev libgtest-dev
+  libsodium-dev libzip-dev libpugixml-dev libxlsxwriter-dev libxml2-dev libgtest-dev
   mariadb-server mariadb-client
   libxml2-utils arj dbus
   fonts-liberation

@@ -7,6 +7,7 @@
 #include "app/ctl_check.h"
 #include "app/ctl_db.h"
 #include "app/ctl_documents.h"
+#include "app/ctl_einvoice.h"
 #include "app/ctl_payroll.h"
 #include "app/ctl_pu3.h"
 #include "shell/settings.h"
@@ -31,6 +32,8 @@ const char* const kUsage =
     "  document ВИД АРГУМЕНТЫ [--out ФАЙЛ]       документ Word по сохранённым данным\n"
     "  import-statements [--kind N] [ФАЙЛ...]    загрузить выписки Клиент-Банка (без файлов: из папки выгрузок)\n"
     "  pu3 --year ГГГГ --quarter К --out ФАЙЛ   пачка ФСЗН (ПУ-3) за квартал\n"
+    "  einvoice --basket N | --order N --out ФАЙЛ [--blank-code КОД]\n"
+    "                                            ЭСчФ (XML для портала) сохранённой корзины или заказа\n"
     "  cash-book export С ПО [--out ФАЙЛ] | check | rko ГОД\n"
     "                                            книга кассира: таблица за период, проверка, список РКО\n"
     "  autopay waybills|invoices|orders|expenses [--year ГГГГ]\n"
@@ -99,6 +102,8 @@ int main(int argc, char** argv)
         return CtlCheck(args, folder, out, err);
     if (command == QLatin1String("pu3"))
         return CtlPu3(args, folder, out, err);
+    if (command == QLatin1String("einvoice"))
+        return CtlEInvoice(args, folder, out, err);
     err << "Неизвестная команда: " << command << "\n" << QString::fromUtf8(kUsage);
     return 2;
 }

@@ -60,4 +60,33 @@ inline const QString TemplateExtra = QStringLiteral("Шаблон 2 - допол
 // Window "Период".
 inline const QString PeriodCaption = QStringLiteral("Период");
 
+
+// E-invoice (ЭСчФ) export.
+inline const QString EInvoiceCommand = QStringLiteral("Выгрузить в ЭСчФ");
+inline const QString EInvoiceLog = QStringLiteral("ЭСчФ");
+inline const QString EInvoiceFilter = QStringLiteral("Электронные счета-фактуры (*.xml)");
+inline const QString EInvoiceBlankCode = QStringLiteral("Код бланка накладной");
+inline const QString EInvoiceBlankCodePreset = QStringLiteral("401951");
+inline const QString EInvoiceSaved = QStringLiteral("Файл сохранён.");
+inline const QString EInvoiceNoWaybill = QStringLiteral("Сперва укажите серию, номер и дату накладной");
+inline const QString EInvoiceChooseOrder = QStringLiteral("Сперва выберите заказ");
+inline const QString EInvoicePlainLayout =
+    QStringLiteral("Цены корзины указаны без выделения НДС. Выгрузить все строки со ставкой 0 %?");
+inline const QString EInvoiceNoBasket = QStringLiteral("Корзина %1 не найдена");
+inline const QString EInvoiceNoOrder = QStringLiteral("Заказ %1 не найден");
+inline const QString EInvoiceNoClient = QStringLiteral("Не выбран клиент");
+inline const QString EInvoiceOwnUnp = QStringLiteral("УНП своей фирмы (%1) должен состоять из 9 цифр");
+inline const QString EInvoiceClientUnp = QStringLiteral("УНП клиента «%1» (%2) должен состоять из 9 цифр");
+inline const QString EInvoiceBadLine =
+    QStringLiteral("Строка %1 «%2»: отрицательное количество, цена или ставка НДС");
+inline const QString EInvoiceNoItems = QStringLiteral("Нет строк с количеством больше нуля");
+inline const QString EInvoiceTotalMismatch =
+    QStringLiteral("Сумма строк счёта-фактуры (%1) не совпадает с сохранённой суммой документа (%2)");
+inline const QString EInvoiceSerialTooLong =
+    QStringLiteral("Номер клиента %1 и номер заказа %2 вместе длиннее 10 цифр: номер ЭСчФ не составить");
+inline const QString EInvoiceSerialTaken =
+    QStringLiteral("Номер ЭСчФ %1 совпадает с номером заказа %2 клиента %3 того же года");
+inline const QString EInvoiceInvalid = QStringLiteral("Файл не соответствует схеме портала ЭСчФ: %1. Файл не записан.");
+inline const QString EInvoiceCannotWrite = QStringLiteral("Не удалось записать файл %1: %2");
+
 } // namespace DocTexts

@@ -138,6 +138,15 @@ NetPrice NetFromGross(Amount gross, Amount quantity, Amount rate)
     return r;
 }
 
+BasketLineAmounts BasketLineFigures(Amount price, Amount quantity, Amount rate, BasketLayout layout)
+{
+    BasketLineAmounts r;
+    r.cost = RoundCurrency(price * quantity, -2);
+    if (layout == BasketLayout::Vat)
+        r.vat = RoundCurrency(price * quantity * rate / Hundred, -2);
+    return r;
+}
+
 BasketTotals RecalcBasket(QList<BasketRow>& rows, BasketLayout layout, const BasketRates& rates, int cardPercent,
                           int editingRow, std::optional<BasketField> editingField)
 {
@@ -164,14 +173,15 @@ BasketTotals RecalcBasket(QList<BasketRow>& rows, BasketLayout layout, const Bas
         if (row.unit.isEmpty() && !editing(BasketField::Unit))
             row.unit = QStringLiteral("шт.");
         const Amount price = ParseDecimal(row.price);
-        const Amount lineAmount = RoundCurrency(price * q, -2);
         const Amount rate = rates.of(row.goods());
+        const BasketLineAmounts figures = BasketLineFigures(price, q, rate, layout);
+        const Amount lineAmount = figures.cost;
         const Amount discount = cardPercent > 0 ? RoundCurrency(percent * lineAmount / Hundred, -2) : Amount();
         Amount cost = lineAmount;
         if (vat) {
             if (row.rate.isEmpty() && !editing(BasketField::Rate))
                 row.rate = rate.toText();
-            const Amount vatSum = RoundCurrency(price * q * rate / Hundred, -2);
+            const Amount vatSum = figures.vat;
             row.vatSum = MoneyCell(vatSum);
             cost = lineAmount + vatSum;
         } else {

@@ -73,6 +73,16 @@ struct NetPrice {
 };
 NetPrice NetFromGross(Amount gross, Amount quantity, Amount rate);
 
+// The figures of one line of quantity q > 0 at unit price P: cost = P × q rounded to cents;
+// in the VAT layout (net prices) vat = P × q × R / 100 rounded, VAT added on top; in the
+// plain layout vat is 0 and cost includes whatever VAT there is. RecalcBasket, the printed
+// invoice and the e-invoice all take their figures from here.
+struct BasketLineAmounts {
+    Amount cost;
+    Amount vat;
+};
+BasketLineAmounts BasketLineFigures(Amount price, Amount quantity, Amount rate, BasketLayout layout);
+
 struct BasketTotals {
     Amount total;    // the sum of the line costs (VAT included in the VAT layout), no card discount
     Amount discount; // the card discount over all lines

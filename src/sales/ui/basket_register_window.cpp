@@ -342,7 +342,11 @@ void TSpisKorzina::showContextMenu(const QPoint& pos)
         ->setEnabled(selected && bool(bindClient));
     menu.addAction(QStringLiteral("Оплатить"), this, &TSpisKorzina::pay)->setEnabled(selected && bool(payInvoice));
     menu.addAction(QStringLiteral("Отменить оплату"), this, &TSpisKorzina::cancelSale)->setEnabled(selected);
-    menu.addAction(QStringLiteral("Выгрузить в ЭСчФ"))->setEnabled(false);
+    menu.addAction(QStringLiteral("Выгрузить в ЭСчФ"), this, [this] {
+            if (exportInvoice)
+                exportInvoice(currentId());
+        })
+        ->setEnabled(selected && bool(exportInvoice));
     menu.addSeparator();
     menu.addAction(QStringLiteral("Удалить"), this, &TSpisKorzina::remove)->setEnabled(selected);
     menu.exec(form_->list->viewport()->mapToGlobal(pos));

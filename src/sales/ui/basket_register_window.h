@@ -67,6 +67,7 @@ public:
     std::function<void(int year)> autoPayInvoices;       // "АвтоОплата"
     std::function<void(int id)> invoicePaid;             // after "Оплатить" (the tab follows the status)
     std::function<void(int id)> saleCancelled;           // after "Отменить оплату"
+    std::function<void(int id)> exportInvoice;           // "Выгрузить в ЭСчФ"
 
 private:
     BasketContext ctx();

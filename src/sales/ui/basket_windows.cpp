@@ -7,6 +7,7 @@
 #include "db/connection.h"
 #include "db/value_helpers.h"
 #include "documents/documents.h"
+#include "documents/einvoice_export.h"
 #include "sales/basket_actions.h"
 #include "sales/basket_model.h"
 #include "sales/sale.h"
@@ -132,6 +133,7 @@ BasketWindows::BasketWindows(Database& db, Session& session, Settings& settings,
             ui_.error(BasketText::ErrorTitle, QString::fromUtf8(e.what()));
         }
     };
+    register_->exportInvoice = [this](int id) { exportEInvoice(id); };
     register_->basketDeleted = [this](int id) {
         if (tab_->basketId() == id)
             tab_->newBasket();
@@ -166,6 +168,12 @@ BasketWindows::BasketWindows(Database& db, Session& session, Settings& settings,
                                    CommandCaption(Command::PrintTtn1), CommandCaption(Command::PrintTn2),
                                    CommandCaption(Command::SupplyContract)})
         main->setHandler(command, [this, command] { document(command); });
+    // The services tab's export belongs to the orders; here only the basket's.
+    main->setHandler(Command::ExportEInvoice, [this] {
+        if (main_->activeTab() != TabBasket || !tab_->prepareDocument(true))
+            return;
+        exportEInvoice(tab_->basketId());
+    });
     QObject::connect(main, &TForm1::tabActivated, tab_, [this](int tab) {
         if (tab == TabBasket)
             tab_->updateStatusBar();
@@ -184,7 +192,7 @@ BasketWindows::~BasketWindows()
     main_->setHandler(QStringLiteral("F5"), {});
     main_->setHandler(QStringLiteral("F6"), {});
     for (const Command c : {Command::InvoiceVat, Command::ContractInvoice, Command::PrintTtn1, Command::PrintTn2,
-                            Command::SupplyContract})
+                            Command::SupplyContract, Command::ExportEInvoice})
         main_->setHandler(c, {});
     if (links_.warehouse) {
         WarehouseTab* w = links_.warehouse->tab();
@@ -268,6 +276,13 @@ void BasketWindows::openReserving(int goodsId)
     list.setMode(ReservingMode);
     list.show();
     list.raise();
+}
+
+void BasketWindows::exportEInvoice(int id)
+{
+    EInvoiceContext c{db_, ui_, clock_, session_, links_.programFolder, settings_.boolValue(SettingKey::NoVat),
+                      settings_.rate(SettingKey::VatRate)};
+    ExportBasketInvoice(c, id);
 }
 
 void BasketWindows::document(const QString& command)

@@ -57,6 +57,8 @@ public:
 
 private:
     void document(const QString& command);
+    // "Выгрузить в ЭСчФ" of basket `id` (the tab's after its document gate).
+    void exportEInvoice(int id);
     void openReserving(int goodsId);
 
     Database& db_;
