@@ -44,6 +44,7 @@
 #include "sales/ui/print_ceni.h"
 #include "sales/ui/forma_spisanie.h"
 #include "sales/ui/rashod_form.h"
+#include "sales/orders.h"
 #include "sales/write_off.h"
 #include "warehouse/ui/osnovn_sredstva.h"
 #include "documents/documents.h"
@@ -371,6 +372,7 @@ int RunTorv(int argc, char** argv)
     shell.sessionEnding = [&] {
         settings.setBool(SettingKey::AutoLogin, shell.options().autoLogin);
         notifications.hidePopup();
+        OrderPayment() = {};
         windows.payments.reset();
         windows.priceTags.reset();
         windows.movement.reset();
@@ -503,6 +505,9 @@ int RunTorv(int argc, char** argv)
             TSpisKorzina* baskets = windows.baskets->basketRegister();
             baskets->payInvoice = [&](int id) { return windows.payments->payInvoice(id); };
             baskets->autoPayInvoices = [&](int year) { windows.payments->autoPayInvoices(year); };
+            // Orders of legal entities are paid by statement lines through the payment windows.
+            OrderPayment().payOrder = [&](OrderContext&, int id) { return windows.payments->payOrder(id); };
+            OrderPayment().autoPayOrders = [&](OrderContext&) { windows.payments->autoPayOrders(); };
         }
         windows.services = std::make_unique<ServicesTab>(db, shell.session(), *windows.clock, shell.interaction(), settings,
                                                          activeCard, main, windows.clients.get(), windows.list.get(),
