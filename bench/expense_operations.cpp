@@ -74,7 +74,7 @@ std::vector<BenchOperation> ExpenseOperations()
     {
         BenchOperation op;
         op.key = QStringLiteral("fixed_assets");
-        op.title = QStringLiteral("Основные средства со суммой за квартал");
+        op.title = QStringLiteral("Основные средства с суммой за квартал");
         op.run = [](OpContext& c) {
             OpRun r;
             const quint64 before = c.db->statementCount();
