@@ -44,6 +44,7 @@
 #include "sales/ui/print_ceni.h"
 #include "sales/ui/forma_spisanie.h"
 #include "sales/ui/rashod_form.h"
+#include "documents/einvoice_export.h"
 #include "sales/orders.h"
 #include "sales/write_off.h"
 #include "warehouse/ui/osnovn_sredstva.h"
@@ -512,6 +513,11 @@ int RunTorv(int argc, char** argv)
         windows.services = std::make_unique<ServicesTab>(db, shell.session(), *windows.clock, shell.interaction(), settings,
                                                          activeCard, main, windows.clients.get(), windows.list.get(),
                                                          folder.folder);
+        windows.services->exportEInvoice = [&](int orderId) {
+            EInvoiceContext c{*shell.session().DbConnection, shell.interaction(), *windows.clock, shell.session(), folder.folder,
+                              settings.boolValue(SettingKey::NoVat), settings.rate(SettingKey::VatRate)};
+            ExportOrderInvoice(c, orderId);
+        };
         {
             WaybillRegisterHooks hooks = windows.waybills->hooks();
             hooks.clearWarehouseWaybillList = [&] { windows.warehouse->tab()->fillPickLists(); };
