@@ -2,6 +2,7 @@
 
 #include "db/texts.h"
 
+#include <QStringDecoder>
 #include <QAtomicInteger>
 #include <QSqlDriver>
 #include <QSqlError>
@@ -15,9 +16,24 @@ QAtomicInteger<quint64> connectionCounter;
 const char* const kSqlMode =
     "SET SESSION sql_mode='STRICT_TRANS_TABLES,NO_BACKSLASH_ESCAPES,ERROR_FOR_DIVISION_BY_ZERO,NO_ENGINE_SUBSTITUTION'";
 
+// The server writes its messages in UTF-8, but the driver decodes those of prepared statements
+// as Latin-1, so a duplicate key on a Cyrillic name came out as mojibake. Such text is turned
+// back into its bytes and read as UTF-8; text that already holds wider characters, or bytes
+// that are not UTF-8, stays as it is.
+QString RepairLatin1Decoding(const QString& text)
+{
+    for (const QChar c : text)
+        if (c.unicode() > 0xFF)
+            return text;
+    const QByteArray raw = text.toLatin1();
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString decoded = utf8(raw);
+    return utf8.hasError() ? text : decoded;
+}
+
 DbError errorFrom(const QSqlError& e, const QString& statement)
 {
-    QString text = e.databaseText();
+    QString text = RepairLatin1Decoding(e.databaseText());
     if (text.isEmpty())
         text = e.driverText();
     if (text.isEmpty())

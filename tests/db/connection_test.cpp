@@ -170,4 +170,29 @@ TEST(ConnectionSettings, UnreachableServerIsAnErrorWithText)
     EXPECT_FALSE(error.isEmpty());
 }
 
+// The server's own reason is shown to the user: Cyrillic in it must stay readable, both for a
+// plain statement and for one with bound values.
+TEST_F(ConnectionTest, ServerErrorsKeepCyrillicText)
+{
+    db().exec(QStringLiteral("CREATE TEMPORARY TABLE names_once (n VARCHAR(20) PRIMARY KEY)"));
+    db().exec(QStringLiteral("INSERT INTO names_once VALUES ('Иван')"));
+    for (bool bound : {false, true}) {
+        try {
+            if (bound)
+                db().exec(QStringLiteral("INSERT INTO names_once VALUES (?)"), {QStringLiteral("Иван")});
+            else
+                db().exec(QStringLiteral("INSERT INTO names_once VALUES ('Иван')"));
+            ADD_FAILURE() << "no error";
+        } catch (const DbError& e) {
+            EXPECT_TRUE(e.text().contains(QStringLiteral("'Иван'"))) << qPrintable(e.text());
+        }
+        try {
+            db().exec(QStringLiteral("SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT='сбой записи'"));
+            ADD_FAILURE() << "no error";
+        } catch (const DbError& e) {
+            EXPECT_TRUE(e.text().contains(QStringLiteral("сбой записи"))) << qPrintable(e.text());
+        }
+    }
+}
+
 } // namespace
