@@ -223,7 +223,7 @@ BenchOperation StatementImportOperation(bool again)
     return op;
 }
 
-BenchOperation Missing(const QString& key, const QString& title)
+[[maybe_unused]] BenchOperation Missing(const QString& key, const QString& title)
 {
     BenchOperation op;
     op.key = key;
