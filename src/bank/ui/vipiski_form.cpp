@@ -16,55 +16,11 @@
 
 // ---- The list ----
 
-void StatementListModel::setRows(QList<TVipiskiTable> rows)
-{
-    beginResetModel();
-    rows_ = std::move(rows);
-    endResetModel();
-}
-
-void StatementListModel::replaceRow(const TVipiskiTable& row)
-{
-    const int r = rowOf(row.id);
-    if (r < 0)
-        return;
-    rows_[r] = row;
-    emit dataChanged(index(r, 0), index(r, StatementRegisterColumns - 1));
-}
-
-void StatementListModel::removeId(int id)
-{
-    const int r = rowOf(id);
-    if (r < 0)
-        return;
-    beginRemoveRows({}, r, r);
-    rows_.removeAt(r);
-    endRemoveRows();
-}
-
-int StatementListModel::rowOf(int id) const
-{
-    for (int r = 0; r < rows_.size(); ++r)
-        if (rows_.at(r).id == id)
-            return r;
-    return -1;
-}
-
 void StatementListModel::sortBy(int column, bool ascending)
 {
     beginResetModel();
     SortStatements(rows_, column, ascending);
     endResetModel();
-}
-
-int StatementListModel::rowCount(const QModelIndex& parent) const
-{
-    return parent.isValid() ? 0 : int(rows_.size());
-}
-
-int StatementListModel::columnCount(const QModelIndex& parent) const
-{
-    return parent.isValid() ? 0 : StatementRegisterColumns;
 }
 
 QVariant StatementListModel::data(const QModelIndex& index, int role) const

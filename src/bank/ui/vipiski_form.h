@@ -1,5 +1,6 @@
 #pragma once
 
+#include "shell/ui/id_row_model.h"
 #include "bank/statement_register.h"
 #include "shell/settings.h"
 
@@ -18,26 +19,14 @@ class TVipiskiForm;
 }
 
 // The statement lines of the register, held in memory; coloured by how much is used.
-class StatementListModel : public QAbstractTableModel {
+class StatementListModel : public IdRowModel<TVipiskiTable, StatementRegisterColumns> {
     Q_OBJECT
 public:
-    using QAbstractTableModel::QAbstractTableModel;
-    void setRows(QList<TVipiskiTable> rows);
-    const QList<TVipiskiTable>& rows() const { return rows_; }
-    void replaceRow(const TVipiskiTable& row);
-    void removeId(int id);
-    int rowOf(int id) const;
+    using IdRowModel::IdRowModel;
     void sortBy(int column, bool ascending);
-    void setColours(const StatusColours& c) { colours_ = c; }
 
-    int rowCount(const QModelIndex& parent = {}) const override;
-    int columnCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
-
-private:
-    QList<TVipiskiTable> rows_;
-    StatusColours colours_;
 };
 
 // "Платёжки": the statement lines of a year and direction. Modeless from the menu; modal

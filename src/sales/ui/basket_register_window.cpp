@@ -16,50 +16,6 @@
 #include <QKeyEvent>
 #include <QMenu>
 
-void BasketRegisterModel::setRows(QList<BasketRegisterRow> rows)
-{
-    beginResetModel();
-    rows_ = std::move(rows);
-    endResetModel();
-}
-
-int BasketRegisterModel::rowOf(int id) const
-{
-    for (int i = 0; i < rows_.size(); ++i)
-        if (rows_[i].id == id)
-            return i;
-    return -1;
-}
-
-void BasketRegisterModel::replaceRow(const BasketRegisterRow& row)
-{
-    const int i = rowOf(row.id);
-    if (i < 0)
-        return;
-    rows_[i] = row;
-    emit dataChanged(index(i, 0), index(i, BasketRegisterColumns - 1));
-}
-
-void BasketRegisterModel::removeId(int id)
-{
-    const int i = rowOf(id);
-    if (i < 0)
-        return;
-    beginRemoveRows({}, i, i);
-    rows_.removeAt(i);
-    endRemoveRows();
-}
-
-int BasketRegisterModel::rowCount(const QModelIndex& parent) const
-{
-    return parent.isValid() ? 0 : int(rows_.size());
-}
-
-int BasketRegisterModel::columnCount(const QModelIndex& parent) const
-{
-    return parent.isValid() ? 0 : BasketRegisterColumns;
-}
-
 QVariant BasketRegisterModel::data(const QModelIndex& index, int role) const
 {
     if (!index.isValid() || index.row() >= rows_.size())

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "shell/ui/id_row_model.h"
 #include "sales/basket_register.h"
 #include "shell/settings.h"
 
@@ -17,26 +18,14 @@ class TSpisKorzina;
 }
 
 // The register list: rows as read, sorted on the client by a header click.
-class BasketRegisterModel : public QAbstractTableModel {
+class BasketRegisterModel : public IdRowModel<BasketRegisterRow, BasketRegisterColumns> {
     Q_OBJECT
 public:
-    using QAbstractTableModel::QAbstractTableModel;
-    void setRows(QList<BasketRegisterRow> rows);
-    const QList<BasketRegisterRow>& rows() const { return rows_; }
-    void replaceRow(const BasketRegisterRow& row); // by id
-    void removeId(int id);
-    int rowOf(int id) const;
-    void setColours(const StatusColours& c) { colours_ = c; }
+    using IdRowModel::IdRowModel;
     void sortBy(int column, bool ascending);
 
-    int rowCount(const QModelIndex& parent = {}) const override;
-    int columnCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
-
-private:
-    QList<BasketRegisterRow> rows_;
-    StatusColours colours_;
 };
 
 // "Корзины (Счета)": the baskets of a year. Blocks the main window while shown.

@@ -22,40 +22,6 @@ const QDate NoDate(1900, 1, 1);
 
 } // namespace
 
-void ExpenseListModel::setRows(QList<ExpenseRow> rows)
-{
-    beginResetModel();
-    rows_ = std::move(rows);
-    endResetModel();
-}
-
-void ExpenseListModel::replaceRow(const ExpenseRow& row)
-{
-    const int r = rowOf(row.id);
-    if (r < 0)
-        return;
-    rows_[r] = row;
-    emit dataChanged(index(r, 0), index(r, ExpenseColumnCount - 1));
-}
-
-void ExpenseListModel::removeId(int id)
-{
-    const int r = rowOf(id);
-    if (r < 0)
-        return;
-    beginRemoveRows({}, r, r);
-    rows_.removeAt(r);
-    endRemoveRows();
-}
-
-int ExpenseListModel::rowOf(int id) const
-{
-    for (int i = 0; i < rows_.size(); ++i)
-        if (rows_[i].id == id)
-            return i;
-    return -1;
-}
-
 void ExpenseListModel::sortBy(int column, bool ascending)
 {
     // The keys once per row, not once per comparison.
@@ -72,9 +38,6 @@ void ExpenseListModel::sortBy(int column, bool ascending)
         sorted.append(rows_[k.second]);
     setRows(std::move(sorted));
 }
-
-int ExpenseListModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(rows_.size()); }
-int ExpenseListModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : ExpenseColumnCount; }
 
 QVariant ExpenseListModel::data(const QModelIndex& index, int role) const
 {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "shell/ui/id_row_model.h"
 #include "sales/expenses.h"
 #include "shell/settings.h"
 
@@ -18,26 +19,14 @@ class TRashodForm;
 }
 
 // The expenses of a year with the keys of a header sort computed once per fill.
-class ExpenseListModel : public QAbstractTableModel {
+class ExpenseListModel : public IdRowModel<ExpenseRow, ExpenseColumnCount> {
     Q_OBJECT
 public:
-    using QAbstractTableModel::QAbstractTableModel;
-    void setRows(QList<ExpenseRow> rows);
-    const QList<ExpenseRow>& rows() const { return rows_; }
-    void replaceRow(const ExpenseRow& row);
-    void removeId(int id);
-    int rowOf(int id) const;
-    void setColours(const StatusColours& c) { colours_ = c; }
+    using IdRowModel::IdRowModel;
     void sortBy(int column, bool ascending);
 
-    int rowCount(const QModelIndex& parent = {}) const override;
-    int columnCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
-
-private:
-    QList<ExpenseRow> rows_;
-    StatusColours colours_;
 };
 
 // "Расходы": bills that buy no goods. Modeless; the main window is disabled while it shows.
