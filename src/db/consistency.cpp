@@ -228,6 +228,9 @@ QStringList ConsistencyRepairResult::lines() const
     return out;
 }
 
+// The quantity sold of every goods line that has sales, as a derived table "p".
+#define SoldPerLine "(SELECT id_ttn, SUM(kol) AS sold FROM prodal GROUP BY id_ttn) p"
+
 QList<ConsistencyFinding> FindConsistencyFaults(Database& db, const std::function<void(int check)>& progress)
 {
     QList<ConsistencyFinding> found;
@@ -265,23 +268,23 @@ QList<ConsistencyFinding> FindConsistencyFaults(Database& db, const std::functio
         add(4, r, ConsistencyText::UnknownGoods, ConsistencyText::SoldWithoutLinePending);
     done(4);
 
-    // 5. More sold than received (only grouped columns are selected).
-    for (const Row& r : readRows(db, QStringLiteral("SELECT ttn.id, ttn.naim FROM ttn JOIN prodal ON prodal.id_ttn=ttn.id "
-                                                    "GROUP BY ttn.id, ttn.naim, ttn.kolvo HAVING ttn.kolvo<SUM(prodal.kol)"), 0, 1))
+    // 5. More sold than received. The sales are summed per goods line before the join: grouping
+    // the joined rows by the name sorted 500 000 wide rows and took seconds.
+    for (const Row& r : readRows(db, QStringLiteral("SELECT ttn.id, ttn.naim FROM ttn JOIN " SoldPerLine " ON p.id_ttn=ttn.id "
+                                                    "WHERE ttn.kolvo<p.sold"), 0, 1))
         add(5, r, r.name, ConsistencyText::SoldTooMuch);
     done(5);
 
     // 6. Marked as none left although some remains.
-    for (const Row& r : readRows(db, QStringLiteral("SELECT sklad.id_ttn, sklad.naim FROM sklad WHERE sklad.status=2 AND "
-                                                    "(SELECT ttn.kolvo-IFNULL((SELECT SUM(prodal.kol) FROM prodal WHERE prodal.id_ttn=ttn.id),0) "
-                                                    "FROM ttn WHERE ttn.id=sklad.id_ttn)>0"), 0, 1))
+    for (const Row& r : readRows(db, QStringLiteral("SELECT sklad.id_ttn, sklad.naim FROM sklad JOIN ttn ON ttn.id=sklad.id_ttn "
+                                                    "LEFT JOIN " SoldPerLine " ON p.id_ttn=sklad.id_ttn "
+                                                    "WHERE sklad.status=2 AND ttn.kolvo-IFNULL(p.sold,0)>0"), 0, 1))
         add(6, r, r.name, ConsistencyText::NotAllSoldPending);
     done(6);
 
     // 7. Sold out but marked as in stock.
-    for (const Row& r : readRows(db, QStringLiteral("SELECT ttn.id, ttn.naim FROM ttn JOIN prodal ON prodal.id_ttn=ttn.id "
-                                                    "JOIN sklad ON sklad.id_ttn=ttn.id WHERE sklad.status=0 "
-                                                    "GROUP BY ttn.id, ttn.naim, ttn.kolvo HAVING ttn.kolvo=SUM(prodal.kol)"), 0, 1))
+    for (const Row& r : readRows(db, QStringLiteral("SELECT ttn.id, ttn.naim FROM ttn JOIN " SoldPerLine " ON p.id_ttn=ttn.id "
+                                                    "JOIN sklad ON sklad.id_ttn=ttn.id WHERE sklad.status=0 AND ttn.kolvo=p.sold"), 0, 1))
         add(7, r, r.name, ConsistencyText::AllSoldPending);
     done(7);
 
