@@ -191,18 +191,21 @@ WarehouseTotals WarehouseSearchTotals(Database& db, const WarehouseFilter& f)
 
 QStringList WaybillPickList(Database& db, const WarehouseFilter& f)
 {
-    QString sql = QStringLiteral("SELECT ttnsp.ttn, ttnsp.date FROM ttnsp JOIN ttn ON ttn.idsp=ttnsp.id "
-                                 "JOIN sklad ON sklad.id_ttn=ttn.id WHERE sklad.id_skladname=?");
+    // A waybill is listed when one of its lines is in the warehouse (and status): a semi-join,
+    // so the server stops at the first such line instead of grouping every line of the year.
+    QString sql = QStringLiteral("SELECT ttnsp.ttn, ttnsp.date FROM ttnsp WHERE EXISTS (SELECT 1 FROM ttn "
+                                 "JOIN sklad ON sklad.id_ttn=ttn.id WHERE ttn.idsp=ttnsp.id AND sklad.id_skladname=?");
     QVariantList params{f.warehouseId};
-    if (!f.allYears) {
-        sql += QStringLiteral(" AND ttnsp.date BETWEEN ? AND ?");
-        params << QDate(f.year, 1, 1) << QDate(f.year, 12, 31);
-    }
     if (f.status >= 0) {
         sql += QStringLiteral(" AND sklad.status=?");
         params << f.status;
     }
-    sql += QStringLiteral(" GROUP BY ttnsp.id, ttnsp.ttn, ttnsp.date ORDER BY ttnsp.date DESC, ttnsp.id DESC");
+    sql += QStringLiteral(")");
+    if (!f.allYears) {
+        sql += QStringLiteral(" AND ttnsp.date BETWEEN ? AND ?");
+        params << QDate(f.year, 1, 1) << QDate(f.year, 12, 31);
+    }
+    sql += QStringLiteral(" ORDER BY ttnsp.date DESC, ttnsp.id DESC");
     QSqlQuery q = db.exec(sql, params);
     QStringList items;
     while (q.next())
