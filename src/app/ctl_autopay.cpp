@@ -1,4 +1,5 @@
 #include "app/ctl_autopay.h"
+#include "app/ctl_common.h"
 
 #include "bank/payment_texts.h"
 #include "bank/payments.h"
@@ -14,25 +15,6 @@
 namespace {
 
 const char* const kUsage = "Использование: torvctl autopay waybills|invoices|orders|expenses [--year ГГГГ]\n";
-
-// Messages of the run go to the console; there is nobody to answer questions.
-class ConsoleInteraction : public Interaction {
-public:
-    ConsoleInteraction(QTextStream& out, QTextStream& err) : out_(out), err_(err) {}
-    void information(const QString&, const QString& text) override { out_ << text << '\n'; }
-    void error(const QString&, const QString& text) override { err_ << text << '\n'; }
-    bool yesNo(const QString&, const QString&) override { return false; }
-    Answer question(const QString&, const std::optional<QString>&, bool) override { return {}; }
-    void notify(const QString&, const QString& text) override { out_ << text << '\n'; }
-    void beginWait(const QString&, int) override {}
-    void setWaitProgress(int) override {}
-    void endWait() override {}
-    std::optional<int> pick(const QString&, const QStringList&, int) override { return std::nullopt; }
-
-private:
-    QTextStream& out_;
-    QTextStream& err_;
-};
 
 } // namespace
 
@@ -67,7 +49,7 @@ int CtlAutoPay(Database& db, const Clock& serverClock, const QStringList& args, 
     session.CurrentUserGroup = GroupAdmin;
     session.AdminMode = true;
     session.DbConnection = &db;
-    ConsoleInteraction console(out, err);
+    StreamInteraction console(out, err);
     PaymentContext c{db, session, serverClock, console};
     try {
         if (year == 0)

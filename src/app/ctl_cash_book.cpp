@@ -1,4 +1,5 @@
 #include "app/ctl_cash_book.h"
+#include "app/ctl_common.h"
 
 #include "core/interaction.h"
 #include "core/session.h"
@@ -18,31 +19,6 @@ const char* const Usage =
     "  export С ПО [--out ФАЙЛ]   книга кассира за период в таблицу .xlsx (даты ДД.ММ.ГГГГ или ГГГГ-ММ-ДД)\n"
     "  check                      проверить показания, накопление и остаток всех дней\n"
     "  rko ГОД                    расходные кассовые ордера на возвраты за год (id строки и номер)\n";
-
-QDate CtlDate(const QString& text)
-{
-    const QDate d = QDate::fromString(text, QStringLiteral("dd.MM.yyyy"));
-    return d.isValid() ? d : QDate::fromString(text, QStringLiteral("yyyy-MM-dd"));
-}
-
-// Messages go to the streams; there is nobody to answer a question.
-class StreamInteraction : public Interaction {
-public:
-    StreamInteraction(QTextStream& out, QTextStream& err) : out_(out), err_(err) {}
-    void information(const QString&, const QString& text) override { out_ << text << "\n"; }
-    void error(const QString&, const QString& text) override { err_ << text << "\n"; }
-    bool yesNo(const QString&, const QString&) override { return false; }
-    Answer question(const QString&, const std::optional<QString>&, bool) override { return {}; }
-    void notify(const QString&, const QString& text) override { out_ << text << "\n"; }
-    void beginWait(const QString&, int) override {}
-    void setWaitProgress(int) override {}
-    void endWait() override {}
-    std::optional<int> pick(const QString&, const QStringList&, int) override { return std::nullopt; }
-
-private:
-    QTextStream& out_;
-    QTextStream& err_;
-};
 
 } // namespace
 

@@ -1,4 +1,5 @@
 #include "app/ctl_documents.h"
+#include "app/ctl_common.h"
 
 #include "db/server_clock.h"
 #include "core/interaction.h"
@@ -39,12 +40,6 @@ const char* const DocumentUsage =
     "  cena  ТОВАР...   (ценники товаров, по остатку; настройки страницы «Ценники»)\n"
     "  cena --basket КОРЗИНА   (ценники сохранённой корзины)\n"
     "  RRC  ТТН   (реестр розничных цен накладной по её id)\n";
-
-QDate CtlDate(const QString& text)
-{
-    QDate d = QDate::fromString(text, QStringLiteral("dd.MM.yyyy"));
-    return d.isValid() ? d : QDate::fromString(text, QStringLiteral("yyyy-MM-dd"));
-}
 
 // Messages printed; every question answered No, so nothing in the database changes.
 class PrintingInteraction : public Interaction {
