@@ -81,15 +81,23 @@ QDate YearEnd(int year)
     return QDate(year, 12, 31);
 }
 
-// The date of the latest line linked to a document (the paid date of one that its links
-// already covered); invalid when none.
-QDate LatestLinkedDate(Database& db, PaidDocument kind, int id)
+// The date of the latest line linked to each of the documents (the paid date of one that
+// its links already covered); documents without links are missing.
+QHash<int, QDate> LatestLinkedDates(Database& db, PaidDocument kind, const QList<int>& ids)
 {
-    return db
-        .scalar(QStringLiteral("SELECT MAX(v.date) FROM %1 p JOIN vipiski v ON v.id=p.id_vipiski WHERE p.%2=?")
-                    .arg(Table(kind), Column(kind)),
-                {id})
-        .toDate();
+    QHash<int, QDate> dates;
+    if (ids.isEmpty())
+        return dates;
+    QStringList in;
+    for (int id : ids)
+        in << QString::number(id);
+    QSqlQuery q = db.exec(QStringLiteral("SELECT p.%2, MAX(v.date) FROM %1 p JOIN vipiski v ON v.id=p.id_vipiski "
+                                         "WHERE p.%2 IN (%3) GROUP BY p.%2")
+                              .arg(Table(kind), Column(kind), in.join(u',')));
+    while (q.next())
+        if (const QDate d = q.value(1).toDate(); d.isValid())
+            dates.insert(q.value(0).toInt(), d);
+    return dates;
 }
 
 } // namespace
@@ -344,27 +352,66 @@ Amount PaidSoFar(Database& db, PaidDocument kind, int id)
         db.scalar(QStringLiteral("SELECT IFNULL(SUM(summa),0) FROM %1 WHERE %2=?").arg(Table(kind), Column(kind)), {id}));
 }
 
+// A document to mark paid and the date of the line that completed it.
+struct PaidMark {
+    int id = 0;
+    QDate date;
+};
+
+// Marks documents paid, each with its own date, a few statements for all of them; invoices
+// are sold in their order. `unsold` gets the lines their sales could not sell, with the
+// invoice's id.
+void MarkAllPaid(Database& db, PaidDocument kind, const QList<PaidMark>& docs, QList<std::pair<int, UnsoldLine>>* unsold)
+{
+    constexpr int kChunk = 1000;
+    for (int from = 0; from < docs.size(); from += kChunk) {
+        const QList<PaidMark> part = docs.mid(from, kChunk);
+        QStringList ids;
+        QString dates = QStringLiteral("CASE id");
+        QVariantList params;
+        for (const PaidMark& d : part) {
+            ids << QString::number(d.id);
+            dates += QStringLiteral(" WHEN %1 THEN ?").arg(d.id);
+            params << d.date;
+        }
+        dates += QStringLiteral(" END");
+        const QString in = ids.join(u',');
+        switch (kind) {
+        case PaidDocument::Waybill:
+            db.exec(QStringLiteral("UPDATE ttnsp SET status=1 WHERE id IN (%1)").arg(in));
+            break;
+        case PaidDocument::Invoice:
+            db.exec(QStringLiteral("UPDATE korzsp SET dateoplati=%1 WHERE id IN (%2)").arg(dates, in), params);
+            break;
+        case PaidDocument::Order:
+            db.exec(QStringLiteral("UPDATE zakazi SET status=3, dateoplati=%1 WHERE id IN (%2) AND status<3").arg(dates, in),
+                    params);
+            break;
+        case PaidDocument::Expense:
+            db.exec(QStringLiteral("UPDATE rashodi SET status=1, dateoplati=%1 WHERE id IN (%2)").arg(dates, in), params);
+            break;
+        }
+    }
+    if (kind != PaidDocument::Invoice || docs.isEmpty())
+        return;
+    QList<PaidInvoice> invoices;
+    for (const PaidMark& d : docs)
+        invoices.append({d.id, d.date});
+    const QList<QList<UnsoldLine>> lines = SellInvoicesOnPayment(db, invoices);
+    if (unsold)
+        for (int i = 0; i < docs.size(); ++i)
+            for (const UnsoldLine& u : lines.at(i))
+                unsold->append({docs.at(i).id, u});
+}
+
 // Marks a document paid with the date of the line that completed it; an invoice is sold.
 void MarkPaid(Database& db, PaidDocument kind, int id, const QDate& date, QList<UnsoldLine>* unsold)
 {
-    switch (kind) {
-    case PaidDocument::Waybill:
-        db.exec(QStringLiteral("UPDATE ttnsp SET status=1 WHERE id=?"), {id});
-        break;
-    case PaidDocument::Invoice: {
-        db.exec(QStringLiteral("UPDATE korzsp SET dateoplati=? WHERE id=?"), {date, id});
-        const QList<UnsoldLine> lines = SellInvoiceOnPayment(db, id, date);
-        if (unsold)
-            *unsold += lines;
-        break;
-    }
-    case PaidDocument::Order:
-        db.exec(QStringLiteral("UPDATE zakazi SET status=3, dateoplati=? WHERE id=? AND status<3"), {date, id});
-        break;
-    case PaidDocument::Expense:
-        db.exec(QStringLiteral("UPDATE rashodi SET status=1, dateoplati=? WHERE id=?"), {date, id});
-        break;
-    }
+    QList<std::pair<int, UnsoldLine>> lines;
+    MarkAllPaid(db, kind, {{id, date}}, &lines);
+    if (unsold)
+        for (const auto& [doc, line] : lines)
+            *unsold += line;
 }
 
 int DirectionFor(PaidDocument kind)
@@ -566,6 +613,11 @@ AutoPayResult RunAutoPay(PaymentContext c, const RunSpec& s)
                 waiting = true;
             }
             PaymentLinkWriter writer(c.db);
+            // Allocation in memory; the documents it pays are marked (and invoices sold) together
+            // once every link is written.
+            QList<PaidMark> paid;
+            QList<int> undated;            // paid without a link of this run: dated by their links
+            QHash<int, QDate> lastOwnLine; // ... or else by their counterparty's last line
             int step = 0;
             for (const Candidate& d : docs) {
                 c.ui.setWaitProgress(++step);
@@ -583,28 +635,31 @@ AutoPayResult RunAutoPay(PaymentContext c, const RunSpec& s)
                             lines[i].remainder -= l.amount;
                 }
                 if (a.fullyPaid) {
-                    QDate date = a.paidDate;
-                    if (!date.isValid())
-                        date = LatestLinkedDate(c.db, s.kind, d.id);
-                    if (!date.isValid() && !own.isEmpty())
-                        date = own.last().date;
-                    if (!date.isValid())
-                        date = c.serverClock.today();
-                    if (s.kind == PaidDocument::Invoice) {
-                        writer.flush(); // the sale reads the links it completes
-                        QList<UnsoldLine> unsold;
-                        MarkPaid(c.db, s.kind, d.id, date, &unsold);
-                        for (const UnsoldLine& u : unsold)
-                            result.unsold.append({d.id, u});
-                    } else {
-                        MarkPaid(c.db, s.kind, d.id, date, nullptr);
+                    paid.append({d.id, a.paidDate});
+                    if (!a.paidDate.isValid()) {
+                        undated << d.id;
+                        if (!own.isEmpty())
+                            lastOwnLine.insert(d.id, own.last().date);
                     }
                     ++result.fullyPaid;
                 }
                 if (!a.paidAfter.isZero() || (a.fullyPaid && s.listFullyPaidWithoutPayment))
                     ListRow(result, s, d.id, a.fullyPaid);
             }
-            writer.flush();
+            if (!undated.isEmpty()) {
+                const QHash<int, QDate> linked = LatestLinkedDates(c.db, s.kind, undated);
+                for (PaidMark& m : paid) {
+                    if (m.date.isValid())
+                        continue;
+                    m.date = linked.value(m.id);
+                    if (!m.date.isValid())
+                        m.date = lastOwnLine.value(m.id);
+                    if (!m.date.isValid())
+                        m.date = c.serverClock.today();
+                }
+            }
+            writer.flush(); // the links first, then the marks and sales
+            MarkAllPaid(c.db, s.kind, paid, &result.unsold);
             result.links = writer.written();
         });
     } catch (const DbError& e) {
@@ -777,6 +832,8 @@ AutoPayResult AutoPayOrders(PaymentContext c)
                 waiting = true;
             }
             PaymentLinkWriter writer(c.db);
+            QList<PaidMark> paid;
+            QList<int> undated; // covered by earlier links: dated by them
             int step = 0;
             for (const Candidate& d : docs) {
                 c.ui.setWaitProgress(++step);
@@ -784,8 +841,8 @@ AutoPayResult AutoPayOrders(PaymentContext c)
                 if (d.amount <= Amount())
                     continue;
                 if (d.paid >= d.amount) {
-                    QDate date = LatestLinkedDate(c.db, PaidDocument::Order, d.id);
-                    MarkPaid(c.db, PaidDocument::Order, d.id, date.isValid() ? date : c.serverClock.today(), nullptr);
+                    paid.append({d.id, QDate()});
+                    undated << d.id;
                     ++result.fullyPaid;
                     result.rows.append({d.id, PaymentText::KindOrder, PaymentText::OrderPaidFully});
                     continue;
@@ -817,12 +874,22 @@ AutoPayResult AutoPayOrders(PaymentContext c)
                 l.remainder -= link;
                 const bool full = link >= rest;
                 if (full) {
-                    MarkPaid(c.db, PaidDocument::Order, d.id, l.date, nullptr);
+                    paid.append({d.id, l.date});
                     ++result.fullyPaid;
                 }
                 result.rows.append({d.id, PaymentText::KindOrder, full ? PaymentText::OrderPaidFully : PaymentText::OrderPaidPartly});
             }
+            if (!undated.isEmpty()) {
+                const QHash<int, QDate> linked = LatestLinkedDates(c.db, PaidDocument::Order, undated);
+                for (PaidMark& m : paid)
+                    if (!m.date.isValid()) {
+                        m.date = linked.value(m.id);
+                        if (!m.date.isValid())
+                            m.date = c.serverClock.today();
+                    }
+            }
             writer.flush();
+            MarkAllPaid(c.db, PaidDocument::Order, paid, nullptr);
             result.links = writer.written();
         });
     } catch (const DbError& e) {

@@ -54,7 +54,8 @@ QString ReservingBasketsExcept(Database& db, int goodsId, int except)
 
 // The checks and the writes of sale records over a set of goods, in one transaction: the
 // goods are locked and read once, each line is checked against what the lines before it
-// left, and the records are written together.
+// left, and the records are written together. The lines may belong to several baskets sold
+// one after the other (paid invoices): `setBasket` names the basket of the lines that follow.
 class SaleBatch {
 public:
     SaleBatch(Database& db, int basketId) : db_(db), basketId_(basketId) {}
@@ -63,26 +64,8 @@ public:
     // lines count as reserve and are left out of it.
     void load(QList<int> ids, bool ownReserve)
     {
-        ids.removeAll(0);
-        std::sort(ids.begin(), ids.end());
-        ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
-        if (ids.isEmpty())
-            return;
-        LockGoods(db_, ids);
-        const QString in = IdList(ids);
-        QSqlQuery q = db_.exec(QStringLiteral("SELECT ttn.id, sklad.status, %1, %2, ttnsp.date FROM ttn "
-                                              "JOIN sklad ON sklad.id_ttn=ttn.id JOIN ttnsp ON ttnsp.id=ttn.idsp %3"
-                                              "WHERE ttn.id IN (%4)")
-                                   .arg(GoodsRemainingSql(), GoodsReserveSql(), GoodsStockJoins(in), in));
-        while (q.next()) {
-            State s;
-            s.status = q.value(1).toInt();
-            s.remaining = AmountValue(q, 2);
-            s.reserve = AmountValue(q, 3);
-            s.waybillDate = q.value(4).toDate();
-            states_.insert(q.value(0).toInt(), s);
-        }
-        if (basketId_ == 0)
+        const QString in = loadGoods(ids);
+        if (in.isEmpty() || basketId_ == 0)
             return;
         if (ownReserve) {
             QSqlQuery own = db_.exec(QStringLiteral("SELECT id_ttn, SUM(kolvo) FROM korzina WHERE id_korzsp=? AND id_ttn IN (%1) "
@@ -93,15 +76,25 @@ public:
                 if (auto it = states_.find(own.value(0).toInt()); it != states_.end())
                     it->reserve -= AmountValue(own, 1);
         }
-        QSqlQuery sold = db_.exec(
-            QStringLiteral("SELECT DISTINCT id_ttn FROM prodal WHERE id_korzsp=? AND id_ttn IN (%1)").arg(in), {basketId_});
-        while (sold.next())
-            soldHere_.insert(sold.value(0).toInt());
+        readSoldHere(in, QString::number(basketId_));
     }
+
+    // The same for the lines of several baskets sold in turn as non-cash sales, which never
+    // consult the reserve: the reserve is not adjusted per basket.
+    void loadForNonCash(QList<int> ids, const QList<int>& baskets)
+    {
+        const QString in = loadGoods(ids);
+        if (!in.isEmpty() && !baskets.isEmpty())
+            readSoldHere(in, IdList(baskets));
+        reserveExact_ = false;
+    }
+
+    void setBasket(int basketId) { basketId_ = basketId; }
 
     // The checks of one line in their order; on success the line is taken into the batch.
     QString add(int goodsId, int kind, const QDate& date, const Amount& q, int sellerId)
     {
+        Q_ASSERT(kind == SaleNonCash || reserveExact_);
         if (goodsId == 0)
             return SaleText::NoGoodsId;
         if (q.isZero())
@@ -124,12 +117,12 @@ public:
         // sell what is not there.
         if (after < Amount())
             return SaleText::Oversell;
-        if (basketId_ != 0 && soldHere_.contains(goodsId))
+        if (basketId_ != 0 && soldHere_.contains(SoldKey(basketId_, goodsId)))
             return SaleText::AlreadySold;
         s.remaining = after;
         if (basketId_ != 0)
-            soldHere_.insert(goodsId);
-        records_.append({goodsId, sellerId, q, date, kind});
+            soldHere_.insert(SoldKey(basketId_, goodsId));
+        records_.append({goodsId, sellerId, basketId_, q, date, kind});
         return {};
     }
 
@@ -152,13 +145,13 @@ public:
             const Record& r = records_.first();
             last = int(db_.insert(QStringLiteral("INSERT INTO prodal (id_ttn,id_users,id_korzsp,kol,dateprod,typeprod) "
                                                  "VALUES (?,?,?,?,?,?)"),
-                                  {r.goodsId, r.sellerId, basketId_, r.quantity.toPlainText(3), r.date, r.kind}));
+                                  {r.goodsId, r.sellerId, r.basketId, r.quantity.toPlainText(3), r.date, r.kind}));
         } else {
             BulkInsert insert(db_, QStringLiteral("prodal"),
                               {QStringLiteral("id_ttn"), QStringLiteral("id_users"), QStringLiteral("id_korzsp"),
                                QStringLiteral("kol"), QStringLiteral("dateprod"), QStringLiteral("typeprod")});
             for (const Record& r : records_)
-                insert.add({r.goodsId, r.sellerId, basketId_, r.quantity.toPlainText(3), r.date, r.kind});
+                insert.add({r.goodsId, r.sellerId, r.basketId, r.quantity.toPlainText(3), r.date, r.kind});
             insert.flush();
         }
         QList<int> soldOut;
@@ -189,14 +182,54 @@ private:
     struct Record {
         int goodsId;
         int sellerId;
+        int basketId;
         Amount quantity;
         QDate date;
         int kind;
     };
+
+    static qint64 SoldKey(int basketId, int goodsId) { return (qint64(basketId) << 32) | quint32(goodsId); }
+
+    // Locks and reads the goods; the id list for further reads, empty when there are none.
+    QString loadGoods(QList<int> ids)
+    {
+        ids.removeAll(0);
+        std::sort(ids.begin(), ids.end());
+        ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+        if (ids.isEmpty())
+            return {};
+        LockGoods(db_, ids);
+        const QString in = IdList(ids);
+        QSqlQuery q = db_.exec(QStringLiteral("SELECT ttn.id, sklad.status, %1, %2, ttnsp.date FROM ttn "
+                                              "JOIN sklad ON sklad.id_ttn=ttn.id JOIN ttnsp ON ttnsp.id=ttn.idsp %3"
+                                              "WHERE ttn.id IN (%4)")
+                                   .arg(GoodsRemainingSql(), GoodsReserveSql(), GoodsStockJoins(in), in));
+        while (q.next()) {
+            State s;
+            s.status = q.value(1).toInt();
+            s.remaining = AmountValue(q, 2);
+            s.reserve = AmountValue(q, 3);
+            s.waybillDate = q.value(4).toDate();
+            states_.insert(q.value(0).toInt(), s);
+        }
+        return in;
+    }
+
+    // The goods the baskets have sold already (a second sale of them is refused).
+    void readSoldHere(const QString& goodsIn, const QString& basketsIn)
+    {
+        QSqlQuery sold = db_.exec(QStringLiteral("SELECT DISTINCT id_korzsp, id_ttn FROM prodal WHERE id_korzsp IN (%1) "
+                                                 "AND id_ttn IN (%2)")
+                                      .arg(basketsIn, goodsIn));
+        while (sold.next())
+            soldHere_.insert(SoldKey(sold.value(0).toInt(), sold.value(1).toInt()));
+    }
+
     Database& db_;
     int basketId_;
+    bool reserveExact_ = true;
     QHash<int, State> states_;
-    QSet<int> soldHere_;
+    QSet<qint64> soldHere_;
     QList<Record> records_;
 };
 
@@ -395,44 +428,90 @@ bool SellBasket(BasketContext& c, BasketDraft& d, int kind, const ActiveDiscount
 
 QList<UnsoldLine> SellInvoiceOnPayment(Database& db, int basketId, const QDate& payDate)
 {
+    return SellInvoicesOnPayment(db, {{basketId, payDate}}).first();
+}
+
+QList<QList<UnsoldLine>> SellInvoicesOnPayment(Database& db, const QList<PaidInvoice>& invoices)
+{
+    QList<QList<UnsoldLine>> unsold(invoices.size());
+    if (invoices.isEmpty())
+        return unsold;
     if (!db.inTransaction()) {
-        QList<UnsoldLine> unsold;
-        RunInTransaction(db, Isolation::ReadCommitted, [&] { unsold = SellInvoiceOnPayment(db, basketId, payDate); });
+        RunInTransaction(db, Isolation::ReadCommitted, [&] { unsold = SellInvoicesOnPayment(db, invoices); });
         return unsold;
     }
-    const StoredHeader h = LockBasket(db, basketId);
-    if (!h.found || h.status == BasketClosed)
-        return {};
+    QList<int> ids;
+    for (const PaidInvoice& i : invoices)
+        ids << i.basketId;
+    std::sort(ids.begin(), ids.end());
+    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+    ids.removeAll(0);
+    if (ids.isEmpty())
+        return unsold;
+
+    QHash<int, StoredHeader> headers;
+    QSqlQuery h = db.exec(QStringLiteral("SELECT id, status, IFNULL(id_users,0), date FROM korzsp WHERE id IN (%1) "
+                                         "ORDER BY id FOR UPDATE")
+                              .arg(IdList(ids)));
+    QList<int> open;
+    while (h.next()) {
+        StoredHeader s;
+        s.found = true;
+        s.status = h.value(1).toInt();
+        s.owner = h.value(2).toInt();
+        s.date = h.value(3).toDate();
+        headers.insert(h.value(0).toInt(), s);
+        if (s.status != BasketClosed)
+            open << h.value(0).toInt();
+    }
+    if (open.isEmpty())
+        return unsold;
+
     struct Line {
         int goodsId;
         Amount quantity;
     };
-    QList<Line> lines;
-    QList<int> ids;
-    QSqlQuery q = db.exec(QStringLiteral("SELECT id_ttn, kolvo FROM korzina WHERE id_korzsp=?"), {basketId});
+    QHash<int, QList<Line>> linesOf;
+    QList<int> goods;
+    QSqlQuery q = db.exec(QStringLiteral("SELECT id_korzsp, id_ttn, kolvo FROM korzina WHERE id_korzsp IN (%1) "
+                                         "ORDER BY id_korzsp, id")
+                              .arg(IdList(open)));
     while (q.next()) {
-        lines.append({q.value(0).toInt(), AmountValue(q, 1)});
-        ids << lines.last().goodsId;
+        linesOf[q.value(0).toInt()].append({q.value(1).toInt(), AmountValue(q, 2)});
+        goods << q.value(1).toInt();
     }
-    SaleBatch batch(db, basketId);
-    batch.load(ids, BasketHoldsReserve(h.status));
-    QList<UnsoldLine> unsold;
-    for (const Line& l : lines) {
-        if (l.goodsId == 0) // a free-text line: nothing to sell
+    SaleBatch batch(db, 0);
+    batch.loadForNonCash(goods, open);
+
+    // Each invoice in its turn sees what those before it sold; one listed twice is closed
+    // by its first turn.
+    QList<int> closed;
+    for (int n = 0; n < invoices.size(); ++n) {
+        const int basketId = invoices.at(n).basketId;
+        const StoredHeader header = headers.value(basketId);
+        if (!header.found || header.status == BasketClosed || closed.contains(basketId))
             continue;
-        const std::optional<Amount> left = batch.remaining(l.goodsId);
-        Amount qty = l.quantity;
-        if (left && *left < qty)
-            qty = *left;
-        const QDate waybill = batch.waybillDate(l.goodsId);
-        const QDate date = waybill.isValid() && waybill > payDate ? waybill : payDate;
-        const QString error = left && qty <= Amount() ? SaleText::Oversell
-                                                      : batch.add(l.goodsId, SaleNonCash, date, qty, h.owner);
-        if (!error.isEmpty())
-            unsold.append({l.goodsId, error});
+        closed << basketId;
+        batch.setBasket(basketId);
+        for (const Line& l : linesOf.value(basketId)) {
+            if (l.goodsId == 0) // a free-text line: nothing to sell
+                continue;
+            const std::optional<Amount> left = batch.remaining(l.goodsId);
+            Amount qty = l.quantity;
+            if (left && *left < qty)
+                qty = *left;
+            const QDate waybill = batch.waybillDate(l.goodsId);
+            const QDate payDate = invoices.at(n).payDate;
+            const QDate date = waybill.isValid() && waybill > payDate ? waybill : payDate;
+            const QString error = left && qty <= Amount() ? SaleText::Oversell
+                                                          : batch.add(l.goodsId, SaleNonCash, date, qty, header.owner);
+            if (!error.isEmpty())
+                unsold[n].append({l.goodsId, error});
+        }
     }
     batch.write();
-    db.execute(QStringLiteral("UPDATE korzsp SET status=3 WHERE id=?"), {basketId});
+    std::sort(closed.begin(), closed.end());
+    db.execute(QStringLiteral("UPDATE korzsp SET status=3 WHERE id IN (%1)").arg(IdList(closed)));
     return unsold;
 }
 

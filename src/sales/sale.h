@@ -74,6 +74,16 @@ bool SellBasket(BasketContext& c, BasketDraft& d, int kind, const ActiveDiscount
 // the locks sees other workstations' commits); without one it runs its own. Returns the
 // lines it could not sell; a closed or missing basket is left alone. Throws DbError.
 QList<UnsoldLine> SellInvoiceOnPayment(Database& db, int basketId, const QDate& payDate);
+// One invoice of a batch and the date its payment was completed.
+struct PaidInvoice {
+    int basketId = 0;
+    QDate payDate;
+};
+// SellInvoiceOnPayment for several invoices, in their order, inside the caller's transaction:
+// the same sale records, statuses and unsold lines as selling them one after the other, with
+// the invoices and all their goods locked (ascending) and read once. Element i of the result
+// holds the unsold lines of invoices[i]. Throws DbError.
+QList<QList<UnsoldLine>> SellInvoicesOnPayment(Database& db, const QList<PaidInvoice>& invoices);
 
 // How a direct write-off (kind 5) is booked.
 struct WriteOffChoice {

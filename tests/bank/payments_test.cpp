@@ -1,6 +1,7 @@
 #include "payment_fixture.h"
 
 #include "bank/payment_texts.h"
+#include "sales/texts.h"
 
 #include <thread>
 
@@ -277,6 +278,72 @@ TEST_F(Payments, AutoPayInvoicesUsesTheSameYearsLinesWithATaxpayerNumber)
     EXPECT_EQ(links(), (QStringList{QStringLiteral("korzina_pay:%1:%2:30.00").arg(inv).arg(a),
                                     QStringLiteral("korzina_pay:%1:%2:70.00").arg(inv).arg(b)}));
     EXPECT_EQ(text("SELECT dateoplati FROM korzsp WHERE id=?", {inv}), "2024-02-09");
+}
+
+// The invoices one run pays are sold in their order: each sells what those before it left,
+// and a sale failing undoes the whole run.
+TEST_F(Payments, AutoPayInvoicesSellsThePaidInvoicesInTurn)
+{
+    const int w = waybill(client("ООО Поставщик", 190000010), "10.00", QDate(2024, 1, 10));
+    const auto goods = [&](const char* kolvo) {
+        const int g = int(db().insert("INSERT INTO ttn (idsp,naim,kolvo,stoim,nds,RoznNadb,cena) VALUES (?,'т',?,5,20,0,50)",
+                                      {w, QString::fromLatin1(kolvo)}));
+        db().exec("INSERT INTO sklad (id_ttn,id_skladname,id_skladkateg,naim) VALUES (?,1,0,'т')", {g});
+        return g;
+    };
+    const int a = goods("3"), b = goods("1"), spare = goods("5");
+    const struct {
+        QList<std::pair<int, const char*>> lines;
+        QDate paid;
+    } cases[] = {
+        {{{a, "2"}, {b, "1"}}, QDate(2024, 2, 5)},
+        {{{a, "2"}, {spare, "1"}}, QDate(2024, 2, 6)}, // one of a left: that one is sold
+        {{{a, "1"}, {b, "1"}}, QDate(2024, 2, 7)},     // nothing left of either
+    };
+    QList<int> invoices;
+    for (int i = 0; i < 3; ++i) {
+        const int k = client(QStringLiteral("ООО Покупатель %1").arg(i), 190000011 + i);
+        invoices << invoice(k, "100.00", 2, QDate(2024, 2, 1));
+        for (const auto& [g, kolvo] : cases[i].lines)
+            db().exec("INSERT INTO korzina (id_korzsp,id_ttn,naim,kolvo,cena) VALUES (?,?,'т',?,50)",
+                      {invoices.last(), g, QString::fromLatin1(kolvo)});
+        line(2, "100.00", cases[i].paid, k, 190000011 + i);
+    }
+
+    db().exec("CREATE TRIGGER fault BEFORE INSERT ON prodal FOR EACH ROW SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT='fault'");
+    const AutoPayResult failed = AutoPayInvoices(ctx(admin), 2024);
+    db().exec("DROP TRIGGER fault");
+    EXPECT_EQ(failed.error, "fault");
+    EXPECT_TRUE(links().isEmpty());
+    EXPECT_EQ(count("SELECT COUNT(*) FROM korzsp WHERE status=2 AND dateoplati IS NULL"), 3);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM prodal"), 0);
+
+    const AutoPayResult r = AutoPayInvoices(ctx(admin), 2024);
+    EXPECT_EQ(r.fullyPaid, 3);
+    QStringList sold;
+    QSqlQuery q = db().exec("SELECT id_ttn, id_korzsp, kol, dateprod, typeprod, id_users FROM prodal ORDER BY id");
+    while (q.next())
+        sold << QStringLiteral("%1 %2 %3 %4 %5 %6")
+                    .arg(q.value(0).toInt())
+                    .arg(q.value(1).toInt())
+                    .arg(q.value(2).toString(), q.value(3).toDate().toString(Qt::ISODate))
+                    .arg(q.value(4).toInt())
+                    .arg(q.value(5).toInt());
+    const auto record = [](int g, int inv, const char* kol, const char* date) {
+        return QStringLiteral("%1 %2 %3 %4 1 1").arg(g).arg(inv).arg(QString::fromLatin1(kol), QString::fromLatin1(date));
+    };
+    EXPECT_EQ(sold, (QStringList{record(a, invoices[0], "2.000", "2024-02-05"), record(b, invoices[0], "1.000", "2024-02-05"),
+                                 record(a, invoices[1], "1.000", "2024-02-06"),
+                                 record(spare, invoices[1], "1.000", "2024-02-06")}));
+    ASSERT_EQ(r.unsold.size(), 2);
+    EXPECT_EQ(r.unsold[0], (std::pair<int, UnsoldLine>{invoices[2], {a, SaleText::Oversell}}));
+    EXPECT_EQ(r.unsold[1], (std::pair<int, UnsoldLine>{invoices[2], {b, SaleText::Oversell}}));
+    EXPECT_EQ(count("SELECT COUNT(*) FROM sklad WHERE status=2"), 2); // a and b sold out, spare not
+    EXPECT_EQ(count("SELECT COUNT(*) FROM sklad WHERE status=2 AND id_ttn IN (?,?)", {a, b}), 2);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(count("SELECT status FROM korzsp WHERE id=?", {invoices[i]}), 3);
+        EXPECT_EQ(db().scalar("SELECT dateoplati FROM korzsp WHERE id=?", {invoices[i]}).toDate(), cases[i].paid);
+    }
 }
 
 TEST_F(Payments, AutoPayOrdersFindsTheOrderByItsNumberOrTheClientsWholeLine)
