@@ -156,7 +156,10 @@ std::vector<BenchOperation> PaymentOperations()
     list.key = QStringLiteral("statements_year");
     list.title = QStringLiteral("Платёжки за год");
     list.prepare = [year](OpContext& c) {
+        // The busiest year of the generated lines: the lines other operations add for their
+        // own runs would otherwise pick the year after those runs were first prepared.
         *year = c.db->scalar(QStringLiteral("SELECT YEAR(date) FROM vipiski WHERE type=2 AND YEAR(date)<2090 "
+                                            "AND IFNULL(komment,'') NOT LIKE 'bench-%' "
                                             "GROUP BY YEAR(date) ORDER BY COUNT(*) DESC LIMIT 1"))
                     .toInt();
     };

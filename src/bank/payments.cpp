@@ -104,19 +104,40 @@ QHash<int, QDate> LatestLinkedDates(Database& db, PaidDocument kind, const QList
 
 // ---- Remainder ----
 
-QString StatementLinkSums(const QString& lineCondition)
+namespace {
+
+// The links of the four tables as (id_vipiski, summa), each table's rows restricted by `where`
+// (on the link table `p` and `vipiski`); `joinLines` joins the line of each link.
+QString LinkRows(const QString& where, bool joinLines)
 {
     QStringList branches;
     for (const LinkTable& t : kLinkTables) {
-        if (lineCondition.isEmpty())
-            branches << QStringLiteral("SELECT id_vipiski, summa FROM %1").arg(QString::fromLatin1(t.table));
-        else
-            branches << QStringLiteral("SELECT p.id_vipiski, p.summa FROM %1 p JOIN vipiski ON vipiski.id=p.id_vipiski WHERE ")
-                                .arg(QString::fromLatin1(t.table))
-                            + lineCondition;
+        QString branch = QStringLiteral("SELECT p.id_vipiski, p.summa FROM %1 p").arg(QString::fromLatin1(t.table));
+        if (joinLines)
+            branch += QStringLiteral(" JOIN vipiski ON vipiski.id=p.id_vipiski");
+        if (!where.isEmpty())
+            branch += QStringLiteral(" WHERE ") + where;
+        branches << branch;
     }
-    return QStringLiteral("(SELECT id_vipiski, SUM(summa) AS linked FROM (") + branches.join(QStringLiteral(" UNION ALL "))
+    return branches.join(QStringLiteral(" UNION ALL "));
+}
+
+} // namespace
+
+QString StatementLinkSums(const QString& lineCondition)
+{
+    return QStringLiteral("(SELECT id_vipiski, SUM(summa) AS linked FROM (") + LinkRows(lineCondition, !lineCondition.isEmpty())
         + QStringLiteral(") links GROUP BY id_vipiski)");
+}
+
+QHash<int, Amount> LinkSumsBetween(Database& db, int first, int last)
+{
+    QHash<int, Amount> sums;
+    QSqlQuery q = db.exec(LinkRows(QStringLiteral("p.id_vipiski BETWEEN ? AND ?"), false),
+                          LinkSumsParams({first, last}));
+    while (q.next())
+        sums[q.value(0).toInt()] += AmountValue(q, 1);
+    return sums;
 }
 
 QVariantList LinkSumsParams(const QVariantList& conditionParams)

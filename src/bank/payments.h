@@ -32,6 +32,11 @@ QString StatementRemainderColumn(const QString& alias = QStringLiteral("pl"));
 // " LEFT JOIN <sums> alias ON alias.id_vipiski=vipiski.id"
 QString StatementRemainderJoin(const QString& lineCondition = {}, const QString& alias = QStringLiteral("pl"));
 
+// The same sums read for the lines whose ids lie between `first` and `last` (a range that
+// takes in the lines just read: a list reads its lines first, then their sums, instead of
+// joining the sums per line). Lines without links are missing. Throws DbError.
+QHash<int, Amount> LinkSumsBetween(Database& db, int first, int last);
+
 // A line's amount less its links; 0 when the line does not exist. Throws DbError.
 Amount StatementRemainder(Database& db, int statementId);
 

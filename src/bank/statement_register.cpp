@@ -18,13 +18,12 @@ namespace {
 const QString kDate = QStringLiteral("dd.MM.yyyy");
 constexpr int kDuplicateKey = 1062;
 
+// The rows without their remainders (WithRemainders adds them).
 QString RowColumns()
 {
     return QStringLiteral("SELECT vipiski.id, vipiski.nomer, vipiski.status, vipiski.date, vipiski.unp, vipiski.ibs, "
-                          "vipiski.summa, ")
-        + StatementRemainderColumn()
-        + QStringLiteral(", k.organization, vipiski.komment, vipiski.id_klients FROM vipiski "
-                         "LEFT JOIN klients k ON k.id=vipiski.id_klients");
+                          "vipiski.summa, k.organization, vipiski.komment, vipiski.id_klients FROM vipiski "
+                          "LEFT JOIN klients k ON k.id=vipiski.id_klients");
 }
 
 TVipiskiTable RowFrom(const QSqlQuery& q)
@@ -39,13 +38,28 @@ TVipiskiTable RowFrom(const QSqlQuery& q)
     r.ibs = q.value(5).toInt();
     r.Bank = StatementKindCaption(r.ibs);
     r.summ = AmountValue(q, 6);
-    r.ostat = AmountValue(q, 7);
-    r.klient = q.value(8).toString().trimmed();
+    r.ostat = r.summ;
+    r.klient = q.value(7).toString().trimmed();
     if (r.klient.isEmpty())
         r.klient = QString::number(r.unp);
-    r.kom = q.value(9).toString();
-    r.clientId = q.value(10).toInt();
+    r.kom = q.value(8).toString();
+    r.clientId = q.value(9).toInt();
     return r;
+}
+
+// The remainder of each row: its amount less the links of its line.
+void WithRemainders(Database& db, QList<TVipiskiTable>& rows)
+{
+    if (rows.isEmpty())
+        return;
+    int first = rows.first().id, last = first;
+    for (const TVipiskiTable& r : rows) {
+        first = std::min(first, r.id);
+        last = std::max(last, r.id);
+    }
+    const QHash<int, Amount> linked = LinkSumsBetween(db, first, last);
+    for (TVipiskiTable& r : rows)
+        r.ostat = r.summ - linked.value(r.id);
 }
 
 bool Refuse(Interaction& ui, const QString& text)
@@ -174,22 +188,23 @@ QList<TVipiskiTable> RegisterStatements(Database& db, const StatementFilter& f)
         params << f.phrase;
     }
     QList<TVipiskiTable> rows;
-    QSqlQuery q = db.exec(RowColumns() + StatementRemainderJoin(condition) + QStringLiteral(" WHERE ") + condition
+    QSqlQuery q = db.exec(RowColumns() + QStringLiteral(" WHERE ") + condition
                               + QStringLiteral(" ORDER BY vipiski.date DESC, vipiski.id DESC"),
-                          LinkSumsParams(params) + params);
+                          params);
     while (q.next())
         rows.append(RowFrom(q));
+    WithRemainders(db, rows);
     return rows;
 }
 
 std::optional<TVipiskiTable> ReadStatementRow(Database& db, int id)
 {
-    QSqlQuery q = db.exec(RowColumns() + StatementRemainderJoin(QStringLiteral("vipiski.id=?"))
-                              + QStringLiteral(" WHERE vipiski.id=?"),
-                          LinkSumsParams({id}) + QVariantList{id});
+    QSqlQuery q = db.exec(RowColumns() + QStringLiteral(" WHERE vipiski.id=?"), {id});
     if (!q.next())
         return std::nullopt;
-    return RowFrom(q);
+    QList<TVipiskiTable> rows{RowFrom(q)};
+    WithRemainders(db, rows);
+    return rows.first();
 }
 
 void SortStatements(QList<TVipiskiTable>& rows, int column, bool ascending)

@@ -29,11 +29,15 @@ TEST_F(StatementRegister, ListsAYearWithRemaindersNewestFirst)
 {
     const int k = client("ООО \"Кавычки\" и \\слеш", 190000001);
     const int older = line(2, "100.00", QDate(2024, 1, 5), k, 190000001);
-    const int newer = line(2, "1234.50", QDate(2024, 3, 5), 0, 190000009);
     line(2, "1.00", QDate(2023, 12, 31));
-    line(1, "1.00", QDate(2024, 2, 1));
+    const int outgoing = line(1, "1.00", QDate(2024, 2, 1));
+    const int newer = line(2, "1234.50", QDate(2024, 3, 5), 0, 190000009);
     const int inv = invoice(k, "60.00");
     ASSERT_TRUE(PayInvoice(ctx(admin), inv, older).paid);
+    // Links of two tables add up; a link of a line not listed (its id among theirs) counts for none.
+    db().exec("INSERT INTO zakazi_pay (id_zakazi,id_vipiski,summa) VALUES (7,?,200.00),(8,?,34.50)", {newer, newer});
+    db().exec("INSERT INTO korzina_pay (id_korzsp,id_vipiski,summa) VALUES (9,?,1000.00)", {newer});
+    db().exec("INSERT INTO ttn_pay (id_ttnsp,id_vipiski,summa) VALUES (5,?,1.00)", {outgoing});
 
     const QList<TVipiskiTable> rows = RegisterStatements(db(), incomes());
     ASSERT_EQ(ids(rows), (QStringList{QString::number(newer), QString::number(older)}));
@@ -44,7 +48,8 @@ TEST_F(StatementRegister, ListsAYearWithRemaindersNewestFirst)
                                   "ООО \"Кавычки\" и \\слеш", "оплата", "OK", rows[1].Bank}));
     EXPECT_EQ(rows[0].klient, "190000009");
     EXPECT_EQ(rows[0].text(3), "1 234,50");
-    EXPECT_EQ(UseOf(rows[0]), StatementUse::Untouched);
+    EXPECT_EQ(rows[0].text(4), "0,00");
+    EXPECT_EQ(UseOf(rows[0]), StatementUse::Used);
     EXPECT_EQ(UseOf(rows[1]), StatementUse::Partly);
 
     StatementFilter byClient = incomes();
