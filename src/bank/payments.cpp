@@ -8,6 +8,7 @@
 #include "warehouse/waybill_returns.h"
 
 #include <QRegularExpression>
+#include <algorithm>
 #include <QSqlQuery>
 #include <stdexcept>
 
@@ -139,6 +140,27 @@ QHash<int, Amount> LinkSumsBetween(Database& db, int first, int last)
         sums[q.value(0).toInt()] += AmountValue(q, 1);
     return sums;
 }
+
+namespace {
+
+// Lines read with their amounts in `remainder` get their remainders: the amounts less
+// their links.
+template <typename Line>
+void SubtractLinkSums(Database& db, QList<Line>& lines)
+{
+    if (lines.isEmpty())
+        return;
+    int first = lines.first().id, last = first;
+    for (const Line& l : lines) {
+        first = std::min(first, l.id);
+        last = std::max(last, l.id);
+    }
+    const QHash<int, Amount> linked = LinkSumsBetween(db, first, last);
+    for (Line& l : lines)
+        l.remainder -= linked.value(l.id);
+}
+
+} // namespace
 
 QVariantList LinkSumsParams(const QVariantList& conditionParams)
 {
@@ -285,14 +307,14 @@ const QString kOrderLineCondition = QStringLiteral("vipiski.type=2 AND vipiski.s
 QList<OrderPaymentLine> ReadOrderLines(Database& db, const QDate& since)
 {
     QList<OrderPaymentLine> lines;
-    QSqlQuery q = db.exec(QStringLiteral("SELECT vipiski.id, vipiski.id_klients, ") + StatementRemainderColumn()
-                              + QStringLiteral(", vipiski.komment, vipiski.date, vipiski.nomer FROM vipiski")
-                              + StatementRemainderJoin(kOrderLineCondition) + QStringLiteral(" WHERE ")
+    QSqlQuery q = db.exec(QStringLiteral("SELECT vipiski.id, vipiski.id_klients, vipiski.summa, vipiski.komment, vipiski.date, "
+                                         "vipiski.nomer FROM vipiski WHERE ")
                               + kOrderLineCondition + QStringLiteral(" ORDER BY vipiski.date, vipiski.id"),
-                          LinkSumsParams({since}) + QVariantList{since});
+                          {since});
     while (q.next())
         lines.append({q.value(0).toInt(), q.value(1).toInt(), AmountValue(q, 2), q.value(3).toString(),
                       q.value(4).toDate(), q.value(5).toLongLong()});
+    SubtractLinkSums(db, lines);
     return lines;
 }
 
@@ -619,15 +641,15 @@ AutoPayResult RunAutoPay(PaymentContext c, const RunSpec& s)
             // Every line of the run with its remainder, in one grouped read.
             QList<LineRemainder> lines;
             QHash<qint64, QList<int>> linesOf; // counterparty -> indexes into `lines`
-            QSqlQuery q = c.db.exec(QStringLiteral("SELECT vipiski.id, vipiski.") + s.lineKey + QStringLiteral(", vipiski.date, ")
-                                        + StatementRemainderColumn() + QStringLiteral(" FROM vipiski")
-                                        + StatementRemainderJoin(s.lineCondition) + QStringLiteral(" WHERE ")
-                                        + s.lineCondition + QStringLiteral(" ORDER BY vipiski.date, vipiski.id"),
-                                    LinkSumsParams(s.lineParams) + s.lineParams);
+            QSqlQuery q = c.db.exec(QStringLiteral("SELECT vipiski.id, vipiski.") + s.lineKey
+                                        + QStringLiteral(", vipiski.date, vipiski.summa FROM vipiski WHERE ") + s.lineCondition
+                                        + QStringLiteral(" ORDER BY vipiski.date, vipiski.id"),
+                                    s.lineParams);
             while (q.next()) {
                 linesOf[q.value(1).toLongLong()].append(int(lines.size()));
                 lines.append({q.value(0).toInt(), AmountValue(q, 3), q.value(2).toDate()});
             }
+            SubtractLinkSums(c.db, lines);
 
             if (!waiting) {
                 c.ui.beginWait(s.wait, int(docs.size()));
