@@ -107,13 +107,13 @@ QHash<int, QDate> LatestLinkedDates(Database& db, PaidDocument kind, const QList
 
 namespace {
 
-// The links of the four tables as (id_vipiski, summa), each table's rows restricted by `where`
-// (on the link table `p` and `vipiski`); `joinLines` joins the line of each link.
-QString LinkRows(const QString& where, bool joinLines)
+// The links of the four tables as (id_vipiski, amount), each table's rows restricted by
+// `where` (on the link table `p` and `vipiski`); `joinLines` joins the line of each link.
+QString LinkRows(const QString& where, bool joinLines, const QString& amount = QStringLiteral("p.summa"))
 {
     QStringList branches;
     for (const LinkTable& t : kLinkTables) {
-        QString branch = QStringLiteral("SELECT p.id_vipiski, p.summa FROM %1 p").arg(QString::fromLatin1(t.table));
+        QString branch = QStringLiteral("SELECT p.id_vipiski, %2 FROM %1 p").arg(QString::fromLatin1(t.table), amount);
         if (joinLines)
             branch += QStringLiteral(" JOIN vipiski ON vipiski.id=p.id_vipiski");
         if (!where.isEmpty())
@@ -134,10 +134,10 @@ QString StatementLinkSums(const QString& lineCondition)
 QHash<int, Amount> LinkSumsBetween(Database& db, int first, int last)
 {
     QHash<int, Amount> sums;
-    QSqlQuery q = db.exec(LinkRows(QStringLiteral("p.id_vipiski BETWEEN ? AND ?"), false),
+    QSqlQuery q = db.exec(LinkRows(QStringLiteral("p.id_vipiski BETWEEN ? AND ?"), false, KopecksOf(QStringLiteral("p.summa"))),
                           LinkSumsParams({first, last}));
     while (q.next())
-        sums[q.value(0).toInt()] += AmountValue(q, 1);
+        sums[q.value(0).toInt()] += KopecksValue(q, 1);
     return sums;
 }
 

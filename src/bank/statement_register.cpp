@@ -21,9 +21,10 @@ constexpr int kDuplicateKey = 1062;
 // The rows without their remainders (WithRemainders adds them).
 QString RowColumns()
 {
-    return QStringLiteral("SELECT vipiski.id, vipiski.nomer, vipiski.status, vipiski.date, vipiski.unp, vipiski.ibs, "
-                          "vipiski.summa, k.organization, vipiski.komment, vipiski.id_klients FROM vipiski "
-                          "LEFT JOIN klients k ON k.id=vipiski.id_klients");
+    return QStringLiteral("SELECT vipiski.id, vipiski.nomer, vipiski.status, vipiski.date, vipiski.unp, vipiski.ibs, ")
+        + KopecksOf(QStringLiteral("vipiski.summa"))
+        + QStringLiteral(", k.organization, vipiski.komment, vipiski.id_klients FROM vipiski "
+                         "LEFT JOIN klients k ON k.id=vipiski.id_klients");
 }
 
 TVipiskiTable RowFrom(const QSqlQuery& q)
@@ -37,7 +38,7 @@ TVipiskiTable RowFrom(const QSqlQuery& q)
     r.unp = q.value(4).toLongLong();
     r.ibs = q.value(5).toInt();
     r.Bank = StatementKindCaption(r.ibs);
-    r.summ = AmountValue(q, 6);
+    r.summ = KopecksValue(q, 6);
     r.ostat = r.summ;
     r.klient = q.value(7).toString().trimmed();
     if (r.klient.isEmpty())

@@ -281,6 +281,16 @@ Amount AmountValue(const QSqlQuery& query, const QString& column)
     return AmountValue(query.value(column));
 }
 
+QString KopecksOf(const QString& column)
+{
+    return QStringLiteral("CAST(%1*100 AS SIGNED)").arg(column);
+}
+
+Amount KopecksValue(const QSqlQuery& query, int column)
+{
+    return Amount::fromRaw(query.value(column).toLongLong() * (Amount::Scale / 100));
+}
+
 std::unique_ptr<Database> ConnectDatabase(const DbSettings& settings, QString* error)
 {
     try {

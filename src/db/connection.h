@@ -116,6 +116,11 @@ Amount AmountValue(const QVariant& value);
 // The same for one column of the current row.
 Amount AmountValue(const QSqlQuery& query, int column);
 Amount AmountValue(const QSqlQuery& query, const QString& column);
+// A DECIMAL column of two decimals as a whole number of kopecks ("CAST(<column>*100 AS
+// SIGNED)"), read back by KopecksValue: exact like the decimal text, and far cheaper for
+// the driver when a list reads thousands of amounts.
+QString KopecksOf(const QString& column);
+Amount KopecksValue(const QSqlQuery& query, int column);
 
 // Splits "host" / "host:port" / "[v6]:port"; port 0 when absent.
 void SplitServer(const QString& server, QString& host, int& port);

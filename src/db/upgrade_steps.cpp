@@ -352,6 +352,12 @@ const QList<UpgradeStep>& UpgradeSteps()
         {401, {S("ALTER TABLE prodal ADD INDEX `ix_dateprod` (`dateprod`);")}},
         // The expenses window lists a year by date.
         {402, {S("ALTER TABLE rashodi ADD INDEX `ix_date` (`date`);")}},
+        // The payment links of a range of statement lines are summed from the index alone.
+        {406,
+         {S("ALTER TABLE ttn_pay ADD INDEX `ix_line_amount` (`id_vipiski`,`summa`);"),
+          S("ALTER TABLE korzina_pay ADD INDEX `ix_line_amount` (`id_vipiski`,`summa`);"),
+          S("ALTER TABLE zakazi_pay ADD INDEX `ix_line_amount` (`id_vipiski`,`summa`);"),
+          S("ALTER TABLE rashodi_pay ADD INDEX `ix_line_amount` (`id_vipiski`,`summa`);")}},
     };
     return steps;
 }

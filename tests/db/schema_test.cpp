@@ -292,6 +292,9 @@ TEST_F(SchemaTest, TablesAreInnoDbUtf8mb4WithTheirKeysAndIndexes)
         "prodal.dateprod",
         // The expenses of a year.
         "rashodi.date",
+        // The link sums of a range of statement lines, from the index alone.
+        "ttn_pay.id_vipiski", "ttn_pay.summa", "korzina_pay.id_vipiski", "korzina_pay.summa", "zakazi_pay.id_vipiski",
+        "zakazi_pay.summa", "rashodi_pay.id_vipiski", "rashodi_pay.summa",
     };
     expectedIndexes.sort();
     indexes.sort(); // the server's collation puts "ttnsp" before "ttn_pay"
