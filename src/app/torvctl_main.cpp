@@ -10,6 +10,7 @@
 #include "app/ctl_einvoice.h"
 #include "app/ctl_payroll.h"
 #include "app/ctl_pu3.h"
+#include "app/ctl_tax_books.h"
 #include "shell/settings.h"
 #include "version.h"
 
@@ -38,6 +39,8 @@ const char* const kUsage =
     "                                            книга кассира: таблица за период, проверка, список РКО\n"
     "  autopay waybills|invoices|orders|expenses [--year ГГГГ]\n"
     "                                            АвтоОплата документов платёжками из выписок\n"
+    "  tax-books --year ГГГГ --quarter К [--store]\n"
+    "                                            КУДиР: доходы, расходы и декларация за квартал (--store: записать)\n"
     "  check [--repair]                          «Проверить ошибки»: найти (и исправить) несоответствия в складе и выписках\n";
 
 BackupSettings BackupSettingsOf(const QString& programFolder)
@@ -102,6 +105,8 @@ int main(int argc, char** argv)
         return CtlCheck(args, folder, out, err);
     if (command == QLatin1String("pu3"))
         return CtlPu3(args, folder, out, err);
+    if (command == QLatin1String("tax-books"))
+        return CtlTaxBooks(args, folder, out, err);
     if (command == QLatin1String("einvoice"))
         return CtlEInvoice(args, folder, out, err);
     err << "Неизвестная команда: " << command << "\n" << QString::fromUtf8(kUsage);

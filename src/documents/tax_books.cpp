@@ -6,6 +6,7 @@
 #include "db/value_helpers.h"
 #include "documents/tax_texts.h"
 #include "payroll/pay_rates.h"
+#include "shell/settings.h"
 #include "warehouse/fixed_assets.h"
 
 #include <QHash>
@@ -92,6 +93,15 @@ void ReadMonthly(Database& db, const QString& sql, const QVariantList& params, M
 } // namespace
 
 // ---------------------------------------------------------------- reading
+
+TaxOptions TaxOptionsOf(const Settings& settings)
+{
+    TaxOptions o;
+    o.noVat = settings.boolValue(SettingKey::NoVat);
+    o.withoutPension = settings.boolValue(SettingKey::KudirWithoutPension);
+    o.defaultRate = RatesFromSettings(settings).nalogYrid;
+    return o;
+}
 
 TaxInputs LoadTaxInputs(Database& db, int year, const TaxOptions& options)
 {

@@ -12,6 +12,7 @@
 class Clock;
 class Database;
 class Interaction;
+class Settings;
 
 // The tax books of a year: the book of goods (`kn_tov`), the book of income and expenses
 // with the simplified tax (`nalogi`) and the declaration figures. Three layers: one read
@@ -26,6 +27,9 @@ struct TaxOptions {
     bool withoutPension = true; // "Убрать пенсию из карточки лиц.счёта"
     Amount defaultRate = Amount::fromInt(16); // `NalogYrid` where no dated rate is stored
 };
+
+// The workstation's options: "Работаем БЕЗ НДС", "Убрать пенсию из карточки лиц.счёта", the rate.
+TaxOptions TaxOptionsOf(const Settings& settings);
 
 // --- what is read ---
 

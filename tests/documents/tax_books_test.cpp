@@ -1,3 +1,4 @@
+#include "app/ctl_tax_books.h"
 #include "core/clock.h"
 #include "db/server_clock.h"
 #include "db/value_helpers.h"
@@ -10,6 +11,8 @@
 #include <QScopeGuard>
 #include <QSet>
 #include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QTextStream>
 #include <algorithm>
 
 namespace {
@@ -467,6 +470,32 @@ TEST_F(TaxBooksTest, CarryOverQuestion)
     ScriptedInteraction ui;
     RunTaxBooks(db(), ui, clock, 2024, 2, options(false), true);
     EXPECT_FALSE(ui.log.join(u'\n').contains(QStringLiteral("yesno")));
+}
+
+TEST_F(TaxBooksTest, CommandLine)
+{
+    makeHandYear();
+    QTemporaryDir folder; // default options: not an NDS payer
+    auto run = [&](const QStringList& args, QString& text) {
+        text.clear();
+        QString errors;
+        QTextStream out(&text), err(&errors);
+        const int rc = CtlTaxBooks(db(), args, folder.path(), out, err);
+        out.flush();
+        return rc;
+    };
+    QString text;
+    EXPECT_EQ(run({QStringLiteral("--year"), QStringLiteral("2024"), QStringLiteral("--quarter"), QStringLiteral("5")}, text), 2);
+    EXPECT_EQ(run({QStringLiteral("--year"), QStringLiteral("2024"), QStringLiteral("--quarter"), QStringLiteral("2")}, text), 0);
+    EXPECT_TRUE(text.startsWith(QStringLiteral("Доходы за квартал: 40 286,00 руб.\nРасходы за квартал: 1 428,00 руб.\n\n")))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Раздел I -> строка 9 -> 6 010,24 руб. к оплате!\n")));
+    EXPECT_EQ(rows("nalogi", 2024) + rows("kn_tov", 2024), 0);
+    EXPECT_EQ(run({QStringLiteral("--store"), QStringLiteral("--year"), QStringLiteral("2024"), QStringLiteral("--quarter"),
+                   QStringLiteral("2")},
+                  text),
+              0);
+    EXPECT_EQ(rows("nalogi", 2024) + rows("kn_tov", 2024), 8);
 }
 
 } // namespace
