@@ -1,13 +1,21 @@
 #include "app/ctl_tax_books.h"
 #include "core/clock.h"
+#include "core/session.h"
 #include "db/server_clock.h"
 #include "db/value_helpers.h"
 #include "documents/tax_books.h"
 #include "documents/tax_texts.h"
+#include "documents/ui/tax_book_tab.h"
+#include "shell/settings.h"
 #include "generator/generator.h"
 #include "support/db_fixture.h"
 #include "support/scripted_interaction.h"
 
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QDir>
 #include <QScopeGuard>
 #include <QSet>
 #include <QSqlQuery>
@@ -496,6 +504,71 @@ TEST_F(TaxBooksTest, CommandLine)
                   text),
               0);
     EXPECT_EQ(rows("nalogi", 2024) + rows("kn_tov", 2024), 8);
+}
+
+// The tab and the taxes-paid window over the hand-computed year.
+TEST_F(TaxBooksTest, TabAndTaxesPaidWindow)
+{
+    makeHandYear();
+    Settings settings;
+    settings.setBool(SettingKey::NoVat, false);
+    Session session;
+    session.DbConnection = &db();
+    ScriptedInteraction ui;
+    TaxBookTab tab(settings, session, ui);
+    auto button = [&](const char* name) { return tab.findChild<QPushButton*>(QString::fromLatin1(name)); };
+    for (const char* name : {"BitBtn16", "BitBtn2", "BitBtn19", "BitBtn20", "BitBtn5"}) {
+        ASSERT_TRUE(button(name)) << name;
+        EXPECT_FALSE(button(name)->isEnabled());
+        EXPECT_EQ(button(name)->toolTip(), TaxTexts::NotAvailableYet);
+    }
+    EXPECT_FALSE(button("BitBtn21")->isEnabled()); // until the program gives it the fixed-assets window
+    tab.findChild<QRadioButton*>(QStringLiteral("RadioButton2"))->click();
+    EXPECT_TRUE(tab.findChild<QRadioButton*>(QStringLiteral("RadioButton1"))->isChecked());
+    EXPECT_EQ(ui.messages().value(0), TaxTexts::BookInDevelopment);
+
+    tab.setPeriod(2024, 2);
+    {
+        TaxesPaidWindow w(db(), ui, 2024);
+        EXPECT_FALSE(w.load()); // nothing computed yet: the window does not open
+    }
+    button("BitBtn18")->click();
+    EXPECT_TRUE(tab.text().contains(QStringLiteral("Раздел I -> строка 9 -> 6 013,20 руб. к оплате!"))) << tab.text().toStdString();
+    EXPECT_TRUE(tab.text().startsWith(QStringLiteral("Доходы за квартал: 40 271,97 руб.")));
+
+    TaxesPaidWindow w(db(), ui, 2024);
+    ASSERT_TRUE(w.load());
+    auto edit = [&](int k) { return w.findChild<QLineEdit*>(QStringLiteral("edit%1").arg(k)); };
+    EXPECT_EQ(edit(2)->text(), QStringLiteral("6 013,20"));
+    EXPECT_TRUE(edit(4)->isReadOnly());
+    edit(1)->setText(QStringLiteral("abc"));
+    w.accept();
+    EXPECT_NE(w.result(), QDialog::Accepted);
+    EXPECT_EQ(storedTaxes(2024)[1], A("6013.20"));
+    edit(1)->setText(QStringLiteral("1 234,56"));
+    w.accept();
+    EXPECT_EQ(w.result(), QDialog::Accepted);
+    EXPECT_EQ(storedTaxes(2024)[0], A("1234.56"));
+
+    tab.showHelp();
+    EXPECT_TRUE(ui.messages().last().startsWith(
+        QStringLiteral("Если в организации происходит оплата в ФСЗН одной платёжкой 34% + 1%(Пенсия),\n")));
+
+    // Pictures for a person to look at, when TORV_SCREENSHOT_DIR is set (under Xvfb).
+    const QString folder = qEnvironmentVariable("TORV_SCREENSHOT_DIR");
+    if (folder.isEmpty())
+        return;
+    QDir().mkpath(folder);
+    auto save = [&](QWidget& widget, const char* name) {
+        widget.show();
+        for (int i = 0; i < 5; ++i)
+            QApplication::processEvents();
+        EXPECT_TRUE(widget.grab().save(QDir(folder).filePath(QString::fromLatin1(name))));
+    };
+    tab.resize(1000, 520);
+    save(tab, "tax_book_tab.png");
+    ASSERT_TRUE(w.load());
+    save(w, "taxes_paid.png");
 }
 
 } // namespace
