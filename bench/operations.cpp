@@ -3,6 +3,7 @@
 #include "basket_operations.h"
 #include "order_operations.h"
 #include "cash_book_operations.h"
+#include "tax_book_operations.h"
 #include "sale_operations.h"
 
 #include "document_operations.h"
@@ -450,6 +451,8 @@ std::vector<BenchOperation> BenchOperations()
         ops.push_back(CashDayLoadOperation());
         ops.push_back(CashDaySaveOperation());
         ops.push_back(CashExportYearOperation());
+        ops.push_back(TaxGoodsBookOperation());
+        ops.push_back(TaxQuarterFourOperation());
     }
 
     // The lists of the later subsystems; each gets its operation when its code exists.

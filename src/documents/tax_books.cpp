@@ -52,6 +52,15 @@ Amount RatioKopecks(const Amount& a, const Amount& b, const Amount& c, bool half
     return Kopecks(i128(a.raw()) * b.raw(), i128(c.raw()) * 100, halfUp);
 }
 
+i128 HalfUpDivide(i128 num, i128 den)
+{
+    const bool negative = (num < 0) != (den < 0);
+    const i128 a = num < 0 ? -num : num;
+    const i128 b = den < 0 ? -den : den;
+    const i128 q = (2 * a + b) / (2 * b);
+    return negative ? -q : q;
+}
+
 QString Money(const Amount& a) { return GroupThousands(a.toText()); }
 
 QString MonthName(int month)
@@ -91,6 +100,26 @@ void ReadMonthly(Database& db, const QString& sql, const QVariantList& params, M
 }
 
 } // namespace
+
+// Raws are ten-thousandths; every step rounds half away from zero to kopecks, as the
+// server's ROUND does.
+Amount SaleOutputNds(const Amount& cena, const Amount& kol, const Amount& nds)
+{
+    if (kol.isZero())
+        return {};
+    const i128 gross = i128(cena.raw()) * kol.raw(); // 10^-8
+    const i128 vatIn = HalfUpDivide(gross * nds.raw() * 100, i128(100000000) * (1000000 + nds.raw()));
+    const i128 net = gross - vatIn * 1000000;                      // 10^-8
+    const i128 unit = HalfUpDivide(net, i128(kol.raw()) * 100);    // kopecks
+    const i128 out = HalfUpDivide(unit * kol.raw() * nds.raw(), i128(10000000000LL));
+    return Amount::fromRaw(std::int64_t(out * 100));
+}
+
+Amount WaybillLineInputNds(const Amount& stoim, const Amount& kolvo, const Amount& nds)
+{
+    const i128 kop = HalfUpDivide(i128(stoim.raw()) * kolvo.raw() * nds.raw(), i128(1000000000000LL));
+    return Amount::fromRaw(std::int64_t(kop * 100));
+}
 
 // ---------------------------------------------------------------- reading
 
@@ -149,12 +178,14 @@ TaxInputs LoadTaxInputs(Database& db, int year, const TaxOptions& options)
         return l;
     };
     {
+        // Still in stock on 1 January: sold before the year less than received (the sum per
+        // line comes from the index on goods, date and quantity alone).
         QSqlQuery q = db.exec(
             QStringLiteral("SELECT ttn.id, ttnsp.id, ttnsp.ttn, ttnsp.date, ttn.naim, ttn.kolvo, ttn.stoim, ttn.cena, "
-                           "ttn.nds, IFNULL(p.kol,0) FROM ttn JOIN ttnsp ON ttn.idsp=ttnsp.id "
-                           "LEFT JOIN (SELECT id_ttn, SUM(kol) AS kol FROM prodal WHERE dateprod<? GROUP BY id_ttn) p "
-                           "ON p.id_ttn=ttn.id WHERE ttnsp.date<? AND ttn.kolvo>IFNULL(p.kol,0) "
-                           "ORDER BY ttnsp.date, ttnsp.id, ttn.id"),
+                           "ttn.nds, p.kol FROM (SELECT ttn.id, (SELECT IFNULL(SUM(prodal.kol),0) FROM prodal "
+                           "WHERE prodal.id_ttn=ttn.id AND prodal.dateprod<?) AS kol FROM ttn JOIN ttnsp ON ttn.idsp=ttnsp.id "
+                           "WHERE ttnsp.date<?) p JOIN ttn ON ttn.id=p.id JOIN ttnsp ON ttn.idsp=ttnsp.id "
+                           "WHERE ttn.kolvo>p.kol ORDER BY ttnsp.date, ttnsp.id, ttn.id"),
             {from, from});
         while (q.next())
             in.earlierLines.append(readLine(q));
@@ -172,15 +203,22 @@ TaxInputs LoadTaxInputs(Database& db, int year, const TaxOptions& options)
     for (GoodsLineInput& l : in.yearLines)
         byId.insert(l.goodsId, &l);
     {
-        QSqlQuery q = db.exec(QStringLiteral("SELECT id_ttn, typeprod=5, MONTH(dateprod), SUM(kol) FROM prodal "
-                                             "WHERE dateprod>=? AND dateprod<? GROUP BY id_ttn, typeprod=5, MONTH(dateprod)"),
+        // Records of the year by line, kind, month and quantity: the quantities of the book of
+        // goods, and the output NDS, which is rounded per record.
+        QSqlQuery q = db.exec(QStringLiteral("SELECT id_ttn, typeprod=5, MONTH(dateprod), kol, COUNT(*) FROM prodal "
+                                             "WHERE dateprod>=? AND dateprod<? GROUP BY id_ttn, typeprod=5, MONTH(dateprod), kol"),
                               {from, to});
         while (q.next()) {
             GoodsLineInput* l = byId.value(q.value(0).toInt());
             const int m = q.value(2).toInt();
             if (!l || m < 1 || m > 12)
                 continue; // a record of a line sold out before the year: it cannot be in stock
-            (q.value(1).toInt() ? l->writtenOff : l->sold)[m - 1] += AmountValue(q.value(3));
+            const bool writeOff = q.value(1).toInt() != 0;
+            const Amount kol = AmountValue(q.value(3));
+            const qint64 count = q.value(4).toLongLong();
+            (writeOff ? l->writtenOff : l->sold)[m - 1] += kol * count;
+            if (!writeOff && !options.noVat) // a write-off (kind 5) is no sale: no output NDS
+                in.ndsOutGoods[m - 1] += SaleOutputNds(l->cena, kol, l->nds) * count;
         }
     }
     {
@@ -242,18 +280,8 @@ TaxInputs LoadTaxInputs(Database& db, int year, const TaxOptions& options)
     }
 
     if (!options.noVat) {
-        // Write-offs (kind 5) are no sale: no output NDS.
-        ReadMonthly(db,
-                    QStringLiteral("SELECT MONTH(prodal.dateprod), SUM(ROUND(ROUND((ttn.cena*prodal.kol-ROUND((ttn.cena*prodal.kol)"
-                                   "*ttn.nds/(100+ttn.nds),2))/prodal.kol,2)*prodal.kol*ttn.nds/100,2)) FROM prodal JOIN ttn "
-                                   "ON ttn.id=prodal.id_ttn WHERE prodal.dateprod>=? AND prodal.dateprod<? "
-                                   "AND prodal.typeprod<>5 AND prodal.kol<>0 GROUP BY MONTH(prodal.dateprod)"),
-                    {from, to}, in.ndsOutGoods);
-        ReadMonthly(db,
-                    QStringLiteral("SELECT MONTH(ttnsp.date), SUM(ROUND((ttn.stoim*ttn.kolvo)*ttn.nds/100,2)) FROM ttnsp "
-                                   "JOIN ttn ON ttnsp.id=ttn.idsp WHERE ttnsp.date>=? AND ttnsp.date<? "
-                                   "GROUP BY MONTH(ttnsp.date)"),
-                    {from, to}, in.ndsInWaybills);
+        for (const GoodsLineInput& l : in.yearLines) // input NDS of the year's waybills
+            in.ndsInWaybills[l.waybillDate.month() - 1] += WaybillLineInputNds(l.stoim, l.quantity, l.nds);
         ReadMonthly(db,
                     QStringLiteral("SELECT MONTH(zakazi.datezak), SUM(ROUND((rabota.stoim*rabota.kolvo)*rabota.nds/"
                                    "(100+rabota.nds),2)) FROM zakazi JOIN rabota ON zakazi.id=rabota.id_zak "

@@ -143,6 +143,13 @@ struct GoodsBook {
 
 GoodsBook CalcGoodsBook(const TaxInputs& in);
 
+// The output NDS of one sale record of `kol` at the retail price `cena` with rate `nds`: the
+// price without NDS per unit, in kopecks, times the quantity and the rate, each step
+// rounded half away from zero.
+Amount SaleOutputNds(const Amount& cena, const Amount& kol, const Amount& nds);
+// The input NDS of a waybill line: price × quantity × rate / 100, half away from zero.
+Amount WaybillLineInputNds(const Amount& stoim, const Amount& kolvo, const Amount& nds);
+
 // --- the book of income and expenses and the tax ---
 
 enum class KudirRowKind { Entry, QuarterEnd, MonthTotal, QuarterTotal, YearTotal };

@@ -309,6 +309,30 @@ TEST_F(TaxBooksTest, GeneratedBusinessKeepsTheInvariants)
         }
 }
 
+// The per-record NDS figures folded in memory are the server's ROUND arithmetic.
+TEST_F(TaxBooksTest, NdsFiguresAgreeWithTheServer)
+{
+    const char* const cases[][3] = {
+        {"0.15", "10", "20"}, {"0.15", "10", "10"}, {"80.00", "1", "20"},   {"150.00", "2", "20"},
+        {"10.01", "0.333", "10"}, {"0.05", "1.5", "20"}, {"999.99", "7.125", "20"}, {"3.35", "0.001", "10"},
+        {"12.34", "-1", "20"}, {"0.01", "1", "0"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c[0]);
+        const QVariantList p{QString::fromLatin1(c[0]), QString::fromLatin1(c[1]), QString::fromLatin1(c[2])};
+        const Amount server = AmountValue(db().scalar(
+            QStringLiteral("SELECT ROUND(ROUND((c*k-ROUND((c*k)*n/(100+n),2))/k,2)*k*n/100,2) FROM (SELECT CAST(? AS "
+                           "DECIMAL(10,2)) AS c, CAST(? AS DECIMAL(7,3)) AS k, CAST(? AS DECIMAL(4,2)) AS n) x"),
+            p));
+        EXPECT_EQ(SaleOutputNds(A(c[0]), A(c[1]), A(c[2])), server);
+        const Amount input = AmountValue(db().scalar(
+            QStringLiteral("SELECT ROUND((s*k)*n/100,2) FROM (SELECT CAST(? AS DECIMAL(10,2)) AS s, CAST(? AS DECIMAL(7,3)) "
+                           "AS k, CAST(? AS DECIMAL(4,2)) AS n) x"),
+            p));
+        EXPECT_EQ(WaybillLineInputNds(A(c[0]), A(c[1]), A(c[2])), input);
+    }
+}
+
 // Quarter after quarter, as the accountant computes them, with the server's date.
 TEST_F(TaxBooksTest, TaxSequence)
 {
