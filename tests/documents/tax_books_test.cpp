@@ -2,6 +2,7 @@
 #include "core/clock.h"
 #include "core/session.h"
 #include "db/server_clock.h"
+#include "db/upgrade.h"
 #include "db/value_helpers.h"
 #include "documents/tax_books.h"
 #include "documents/tax_texts.h"
@@ -593,6 +594,24 @@ TEST_F(TaxBooksTest, TabAndTaxesPaidWindow)
     save(tab, "tax_book_tab.png");
     ASSERT_TRUE(w.load());
     save(w, "taxes_paid.png");
+}
+
+TEST_F(TaxBooksTest, UpgradeKeepsTheLatestRowOfAQuarter)
+{
+    db().exec(QStringLiteral("ALTER TABLE kn_tov DROP INDEX uq_god_kvartal"));
+    db().exec(QStringLiteral("ALTER TABLE nalogi DROP INDEX uq_god_kvartal"));
+    db().exec(QStringLiteral("INSERT INTO kn_tov (id, god, kvartal, oplata, dohod, rashod) VALUES (1, 2024, 1, 1, 2, 3), "
+                             "(2, 2024, 1, 4, 5, 6), (3, 2024, 2, 7, 8, 9)"));
+    db().exec(QStringLiteral("INSERT INTO nalogi (id, god, kvartal, nalog) VALUES (1, 2024, 3, 10), (2, 2024, 3, 20), "
+                             "(3, 2024, 3, 30), (4, 2023, 3, 40)"));
+    QStringList notices;
+    ApplyOwnUpgradeSteps(db(), QString(), &notices);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT GROUP_CONCAT(id ORDER BY id) FROM kn_tov")).toString(), QStringLiteral("2,3"));
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT GROUP_CONCAT(id ORDER BY id) FROM nalogi")).toString(), QStringLiteral("3,4"));
+    EXPECT_EQ(notices, (QStringList{QStringLiteral("Удалена повторная строка kn_tov id 1 (2024 год, 1 квартал: 1,00 / 2,00 / 3,00)."),
+                                    QStringLiteral("Удалена повторная строка nalogi id 1 (2024 год, 3 квартал: 10,00)."),
+                                    QStringLiteral("Удалена повторная строка nalogi id 2 (2024 год, 3 квартал: 20,00).")}));
+    EXPECT_THROW(db().exec(QStringLiteral("INSERT INTO nalogi (god, kvartal) VALUES (2024, 3)")), DbError);
 }
 
 } // namespace
