@@ -18,11 +18,13 @@
 #include <QRadioButton>
 #include <QDir>
 #include <QScopeGuard>
+#include <QThread>
 #include <QSet>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <algorithm>
+#include <thread>
 
 namespace {
 
@@ -399,12 +401,32 @@ TEST_F(TaxBooksTest, TwoWorkstationsComputingOneYear)
     std::unique_ptr<Database> other = openSecondConnection();
     FixedClock clock(QDateTime(QDate(2024, 7, 1), QTime(9, 0)));
     const TaxInputs a = LoadTaxInputs(db(), 2024, options(false));
-    const TaxInputs b = LoadTaxInputs(*other, 2024, options(false));
-    // Both fold before either stores; each store finds the other's rows and updates them.
-    StoreTax(db(), a, CalcGoodsBook(a), 2, clock);
-    StoreTax(*other, b, CalcGoodsBook(b), 2, clock);
+    const GoodsBook goods = CalcGoodsBook(a);
+    // The other workstation is in the middle of storing the same fresh year: its rows are
+    // written, not yet committed. This one stores meanwhile from a thread of its own and
+    // must wait, then update those rows rather than add four more.
+    other->begin();
+    other->exec(QStringLiteral("INSERT INTO kn_tov (god,kvartal,oplata,dohod,rashod) VALUES (2024,1,0,0,0),(2024,2,0,0,0),"
+                               "(2024,3,0,0,0),(2024,4,0,0,0)"));
+    other->exec(QStringLiteral("INSERT INTO nalogi (god,kvartal,nalog) VALUES (2024,1,0),(2024,2,0),(2024,3,0),(2024,4,0)"));
+    QString threadError;
+    std::thread racer([&] {
+        try {
+            std::unique_ptr<Database> third = Database::open(settings());
+            StoreTax(*third, a, goods, 2, clock);
+        } catch (const std::exception& e) {
+            threadError = QString::fromUtf8(e.what());
+        }
+    });
+    QThread::msleep(300);
+    other->commit();
+    racer.join();
+    EXPECT_EQ(threadError, QString());
     EXPECT_EQ(rows("nalogi", 2024), 4);
     EXPECT_EQ(rows("kn_tov", 2024), 4);
+    EXPECT_EQ(storedTaxes(2024)[1], A("6013.20"));
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT oplata FROM kn_tov WHERE god=2024 AND kvartal=1")).toString(),
+              QStringLiteral("454.00"));
 
     // A value typed on a third workstation between the read and the store survives.
     const TaxInputs c = LoadTaxInputs(db(), 2024, options(false));
