@@ -144,8 +144,7 @@ TaxInputs LoadTaxInputs(Database& db, int year, const TaxOptions& options)
     // One snapshot for every figure: another workstation's sale or payment committed while
     // the books are read lands either wholly in them or not at all.
     db.exec(QStringLiteral("SET TRANSACTION READ ONLY"));
-    Transaction tx(db);
-    db.exec(QStringLiteral("SELECT 1 FROM settings LIMIT 1")); // the snapshot starts here
+    Transaction tx(db); // the snapshot is taken by the first read below
 
     {
         QSqlQuery q = db.exec(QStringLiteral("SELECT COUNT(*), IFNULL(SUM(oplata),0), IFNULL(SUM(rashod),0) "
