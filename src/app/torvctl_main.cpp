@@ -10,6 +10,7 @@
 #include "app/ctl_einvoice.h"
 #include "app/ctl_payroll.h"
 #include "app/ctl_pu3.h"
+#include "app/ctl_vat_book.h"
 #include "shell/settings.h"
 #include "version.h"
 
@@ -38,7 +39,9 @@ const char* const kUsage =
     "                                            книга кассира: таблица за период, проверка, список РКО\n"
     "  autopay waybills|invoices|orders|expenses [--year ГГГГ]\n"
     "                                            АвтоОплата документов платёжками из выписок\n"
-    "  check [--repair]                          «Проверить ошибки»: найти (и исправить) несоответствия в складе и выписках\n";
+    "  check [--repair]                          «Проверить ошибки»: найти (и исправить) несоответствия в складе и выписках\n"
+    "  nds-book --part 1|2 --from ДАТА --to ДАТА [--only-private]\n"
+    "                                            строки книги учёта сумм НДС (часть I или II) за период\n";
 
 BackupSettings BackupSettingsOf(const QString& programFolder)
 {
@@ -104,6 +107,8 @@ int main(int argc, char** argv)
         return CtlPu3(args, folder, out, err);
     if (command == QLatin1String("einvoice"))
         return CtlEInvoice(args, folder, out, err);
+    if (command == QLatin1String("nds-book"))
+        return CtlVatBook(args, folder, out, err);
     err << "Неизвестная команда: " << command << "\n" << QString::fromUtf8(kUsage);
     return 2;
 }
