@@ -1,6 +1,9 @@
 #include "app/ctl_vat_book.h"
 #include "documents/tax_book_data.h"
+#include "generator/generator.h"
 #include "support/db_fixture.h"
+
+#include <type_traits>
 
 #include <QTextStream>
 
@@ -279,4 +282,99 @@ TEST_F(TaxBookDataTest, CommandLine)
         EXPECT_EQ(CtlVatBook(db(), false, args, out, err), 2) << args.join(' ').toStdString();
 }
 
+// The small generated business, each year: the books agree with independent sums over the
+// tables they come from.
+class TaxBookGeneratedTest : public DbTest {};
+
+TEST_F(TaxBookGeneratedTest, BooksAgreeWithTheirTables)
+{
+    Database& db = this->db();
+    GeneratorOptions options;
+    options.scale = GeneratorScale::Small();
+    options.lastDay = QDate(2024, 5, 17);
+    options.seed = 11;
+    GenerateBusiness(db, options);
+    const auto sum = [&](const char* sql, const QVariantList& params) {
+        return AmountValue(db.scalar(QString::fromUtf8(sql), params));
+    };
+    const auto count = [&](const char* sql, const QVariantList& params) {
+        return db.scalar(QString::fromUtf8(sql), params).toInt();
+    };
+    const int firstYear = db.scalar(QStringLiteral("SELECT MIN(dateprod) FROM prodal")).toDate().year();
+    ASSERT_GT(firstYear, 2000);
+    for (int year = firstYear; year <= 2024; ++year) {
+        SCOPED_TRACE(year);
+        const QDate from(year, 1, 1), to(year, 12, 31);
+        const QVariantList period = {from, to};
+
+        const VatPurchaseBook p = LoadVatPurchaseBook(db, from, to);
+        EXPECT_EQ(p.rows.size(), count("SELECT (SELECT COUNT(*) FROM ttnsp WHERE date BETWEEN ? AND ?)"
+                                       "+(SELECT COUNT(*) FROM rashodi WHERE date BETWEEN ? AND ?)",
+                                       period + period));
+        EXPECT_EQ(p.total.total, sum("SELECT IFNULL((SELECT SUM(stoim) FROM ttnsp WHERE date BETWEEN ? AND ?),0)"
+                                     "+IFNULL((SELECT SUM(summa) FROM rashodi WHERE date BETWEEN ? AND ?),0)",
+                                     period + period));
+        const VatPurchaseRow ps = SumOf(p.rows);
+        EXPECT_EQ(ps.rate20, p.total.rate20);
+        EXPECT_EQ(ps.rate10, p.total.rate10);
+        EXPECT_EQ(ps.otherRates, p.total.otherRates);
+        EXPECT_EQ(ps.zeroRate, p.total.zeroRate);
+        qsizetype payments = 0;
+        for (const VatPurchaseRow& r : p.rows)
+            payments += r.payments.count(QStringLiteral("п.п. "));
+        EXPECT_EQ(payments, count("SELECT (SELECT COUNT(*) FROM ttn_pay l JOIN ttnsp t ON t.id=l.id_ttnsp "
+                                  "WHERE t.date BETWEEN ? AND ?)+(SELECT COUNT(*) FROM rashodi_pay l "
+                                  "JOIN rashodi r ON r.id=l.id_rashodi WHERE r.date BETWEEN ? AND ?)",
+                                  period + period));
+
+        const VatSaleBook s = LoadVatSaleBook(db, from, to, false, false);
+        const VatSaleRow ss = SumOf(s.rows);
+        EXPECT_EQ(ss.total, s.total.total);
+        EXPECT_EQ(ss.rate20, s.total.rate20);
+        EXPECT_EQ(ss.rate10, s.total.rate10);
+        EXPECT_EQ(ss.zeroRate, s.total.zeroRate);
+        EXPECT_EQ(ss.otherRates, s.total.otherRates);
+        int cashDays = 0, baskets = 0, orders = 0;
+        for (int i = 0; i < s.rows.size(); ++i) {
+            const VatSaleRow& r = s.rows.at(i);
+            EXPECT_EQ(r.total, r.rate20.net + r.rate20.vat + r.rate10.net + r.rate10.vat + r.zeroRate + r.otherRates.net
+                                   + r.otherRates.vat);
+            if (i > 0) {
+                EXPECT_LE(s.rows.at(i - 1).date, r.date);
+            }
+            cashDays += r.kind == VatSaleRow::Cash;
+            baskets += r.kind == VatSaleRow::Basket;
+            orders += r.kind == VatSaleRow::Order;
+        }
+        EXPECT_TRUE(cashDays > 0 && baskets > 0 && orders > 0 && !p.rows.isEmpty()) << "a year without data proves nothing";
+        EXPECT_EQ(cashDays, count("SELECT COUNT(DISTINCT dateprod) FROM prodal WHERE dateprod BETWEEN ? AND ? "
+                                  "AND id_korzsp=0 AND typeprod<>5 AND kol<>0",
+                                  period));
+        EXPECT_EQ(baskets, count("SELECT COUNT(*) FROM korzsp k WHERE k.status=3 AND k.date BETWEEN ? AND ? "
+                                 "AND EXISTS (SELECT 1 FROM korzina l WHERE l.id_korzsp=k.id AND l.kolvo<>0) "
+                                 "AND NOT EXISTS (SELECT 1 FROM prodal p WHERE p.id_korzsp=k.id AND p.typeprod=5)",
+                                 period));
+        // Without NDS the sales are at what the buyers paid: the baskets' stored totals.
+        const VatSaleBook plain = LoadVatSaleBook(db, from, to, false, true);
+        Amount basketTotals;
+        for (const VatSaleRow& r : plain.rows)
+            if (r.kind == VatSaleRow::Basket)
+                basketTotals += r.total;
+        EXPECT_EQ(basketTotals, sum("SELECT IFNULL(SUM(stoim),0) FROM korzsp k WHERE k.status=3 AND k.date BETWEEN ? AND ? "
+                                    "AND NOT EXISTS (SELECT 1 FROM prodal p WHERE p.id_korzsp=k.id AND p.typeprod=5)",
+                                    period));
+
+        // The items book of each quarter is the expense the tax takes for it.
+        for (int q = 1; q <= 4; ++q) {
+            const QVariantList quarter = {QDate(year, 3 * q - 2, 1), QDate(year, 3 * q - 2, 1).addMonths(3)};
+            EXPECT_EQ(LoadItemsBook(db, year, q, false).value,
+                      sum("SELECT IFNULL(SUM(ROUND(ttn.stoim*prodal.kol,2)),0) FROM materialy, prodal, ttn "
+                          "WHERE materialy.id_prodal=prodal.id AND prodal.id_ttn=ttn.id AND dateprod>=? AND dateprod<?",
+                          quarter))
+                << q;
+        }
+    }
+}
+
 } // namespace
+
