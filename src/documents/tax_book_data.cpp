@@ -409,10 +409,11 @@ AssetCard BuildAssetCard(const AssetCardSource& asset, const QDate& today)
         const Amount share = ShareOfMonth(asset.value, asset.termMonths, i);
         card.spent += share;
         quarterSum += share;
-        card.rows.append({DatePart(m, 2, 0, InWord()) + QLatin1Char(' ') + QString::number(m.year()), share,
+        card.rows.append({m, DatePart(m, 2, 0, InWord()) + QLatin1Char(' ') + QString::number(m.year()), share,
                           asset.value - card.spent, false});
         if (m.month() % 3 == 0 || i == asset.termMonths - 1) {
-            card.rows.append({DocTexts::QuarterTotal.arg((m.month() + 2) / 3), quarterSum, asset.value - card.spent, true});
+            card.rows.append(
+                {QDate(), DocTexts::QuarterTotal.arg((m.month() + 2) / 3), quarterSum, asset.value - card.spent, true});
             quarterSum = {};
         }
     }

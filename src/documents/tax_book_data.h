@@ -137,6 +137,7 @@ struct AssetCardSource {
 std::optional<AssetCardSource> LoadAssetCard(Database& db, int assetId, bool noVat);
 
 struct AssetCardRow {
+    QDate month;      // the month's first day; invalid on a quarter total
     QString period;   // "Январь 2024", or "ИТОГО за 1 квартал"
     Amount amount;
     Amount rest;      // value not yet depreciated after the row

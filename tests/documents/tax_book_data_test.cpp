@@ -1,10 +1,12 @@
 #include "app/ctl_vat_book.h"
 #include "documents/tax_book_data.h"
+#include "warehouse/fixed_assets.h"
 #include "generator/generator.h"
 #include "support/db_fixture.h"
 
 #include <type_traits>
 
+#include <QSqlQuery>
 #include <QTextStream>
 
 namespace {
@@ -373,6 +375,26 @@ TEST_F(TaxBookGeneratedTest, BooksAgreeWithTheirTables)
                           quarter))
                 << q;
         }
+    }
+
+    // Every asset's card, month by month, adds up to the depreciation the tax books take.
+    for (const bool noVat : {false, true}) {
+        QHash<QDate, Amount> byMonth;
+        QSqlQuery q = db.exec(QStringLiteral("SELECT id FROM osn_sredstva"));
+        int assets = 0;
+        while (q.next()) {
+            const std::optional<AssetCardSource> a = LoadAssetCard(db, q.value(0).toInt(), noVat);
+            ASSERT_TRUE(a);
+            ++assets;
+            const AssetCard card = BuildAssetCard(*a, options.lastDay);
+            EXPECT_EQ(card.spent, a->value);
+            for (const AssetCardRow& r : card.rows)
+                if (!r.quarterTotal)
+                    byMonth[r.month] += r.amount;
+        }
+        ASSERT_GT(assets, 0);
+        for (QDate m(firstYear, 1, 1); m.year() <= 2026; m = m.addMonths(1))
+            EXPECT_EQ(byMonth.value(m), MonthDepreciation(db, m, m.addMonths(1), noVat)) << m.toString().toStdString();
     }
 }
 
