@@ -7,6 +7,7 @@
 #include "sale_operations.h"
 
 #include "document_operations.h"
+#include "vat_book_operations.h"
 #include "expense_operations.h"
 #include "payment_operations.h"
 
@@ -474,6 +475,8 @@ std::vector<BenchOperation> BenchOperations()
     for (BenchOperation& op : OrderOperations())
         ops.push_back(std::move(op));
     for (BenchOperation& op : DocumentOperations())
+        ops.push_back(std::move(op));
+    for (BenchOperation& op : VatBookOperations())
         ops.push_back(std::move(op));
     ops.push_back(StatementImportOperation(false));
     ops.push_back(StatementImportOperation(true));

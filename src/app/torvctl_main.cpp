@@ -11,6 +11,7 @@
 #include "app/ctl_payroll.h"
 #include "app/ctl_pu3.h"
 #include "app/ctl_tax_books.h"
+#include "app/ctl_vat_book.h"
 #include "shell/settings.h"
 #include "version.h"
 
@@ -41,7 +42,9 @@ const char* const kUsage =
     "                                            АвтоОплата документов платёжками из выписок\n"
     "  tax-books --year ГГГГ --quarter К [--store]\n"
     "                                            КУДиР: доходы, расходы и декларация за квартал (--store: записать)\n"
-    "  check [--repair]                          «Проверить ошибки»: найти (и исправить) несоответствия в складе и выписках\n";
+    "  check [--repair]                          «Проверить ошибки»: найти (и исправить) несоответствия в складе и выписках\n"
+    "  nds-book --part 1|2 --from ДАТА --to ДАТА [--only-private]\n"
+    "                                            строки книги учёта сумм НДС (часть I или II) за период\n";
 
 BackupSettings BackupSettingsOf(const QString& programFolder)
 {
@@ -109,6 +112,8 @@ int main(int argc, char** argv)
         return CtlTaxBooks(args, folder, out, err);
     if (command == QLatin1String("einvoice"))
         return CtlEInvoice(args, folder, out, err);
+    if (command == QLatin1String("nds-book"))
+        return CtlVatBook(args, folder, out, err);
     err << "Неизвестная команда: " << command << "\n" << QString::fromUtf8(kUsage);
     return 2;
 }
