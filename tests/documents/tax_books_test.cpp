@@ -576,14 +576,14 @@ TEST_F(TaxBooksTest, TabAndTaxesPaidWindow)
 
     tab.setPeriod(2024, 2);
     {
-        TaxesPaidWindow w(db(), ui, 2024);
+        TaxesPaidWindow w(db(), ui, session, 2024);
         EXPECT_FALSE(w.load()); // nothing computed yet: the window does not open
     }
     button("BitBtn18")->click();
     EXPECT_TRUE(tab.text().contains(QStringLiteral("Раздел I -> строка 9 -> 6 013,20 руб. к оплате!"))) << tab.text().toStdString();
     EXPECT_TRUE(tab.text().startsWith(QStringLiteral("Доходы за квартал: 40 271,97 руб.")));
 
-    TaxesPaidWindow w(db(), ui, 2024);
+    TaxesPaidWindow w(db(), ui, session, 2024);
     ASSERT_TRUE(w.load());
     auto edit = [&](int k) { return w.findChild<QLineEdit*>(QStringLiteral("edit%1").arg(k)); };
     EXPECT_EQ(edit(2)->text(), QStringLiteral("6 013,20"));

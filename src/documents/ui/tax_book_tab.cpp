@@ -16,8 +16,8 @@
 
 // ---------------------------------------------------------------- taxes paid
 
-TaxesPaidWindow::TaxesPaidWindow(Database& db, Interaction& ui, int year, QWidget* parent)
-    : QDialog(parent), db_(db), ui_(ui), year_(year), form_(std::make_unique<Ui::TaxesPaidWindow>())
+TaxesPaidWindow::TaxesPaidWindow(Database& db, Interaction& ui, const Session& session, int year, QWidget* parent)
+    : QDialog(parent), db_(db), ui_(ui), session_(session), year_(year), form_(std::make_unique<Ui::TaxesPaidWindow>())
 {
     form_->setupUi(this);
     form_->caption->setText(form_->caption->text() + u' ' + QString::number(year));
@@ -27,13 +27,19 @@ TaxesPaidWindow::TaxesPaidWindow(Database& db, Interaction& ui, int year, QWidge
 
 TaxesPaidWindow::~TaxesPaidWindow() = default;
 
+void TaxesPaidWindow::fail(const QString& text)
+{
+    AppendLog(session_.ProgramFolder, session_.CurrentUserName, windowTitle(), text);
+    ui_.error(TaxTexts::ErrorTitle, text);
+}
+
 bool TaxesPaidWindow::load()
 {
     std::optional<QuarterAmounts> taxes;
     try {
         taxes = LoadPaidTaxes(db_, year_);
     } catch (const DbError& e) {
-        ui_.error(TaxTexts::ErrorTitle, e.text());
+        fail(e.text());
         return false;
     }
     if (!taxes) {
@@ -48,14 +54,15 @@ bool TaxesPaidWindow::load()
 
 void TaxesPaidWindow::accept()
 {
-    QString problem;
     try {
-        problem = SavePaidTaxes(db_, year_, {form_->edit1->text(), form_->edit2->text(), form_->edit3->text()});
+        const QString problem =
+            SavePaidTaxes(db_, year_, {form_->edit1->text(), form_->edit2->text(), form_->edit3->text()});
+        if (!problem.isEmpty()) {
+            ui_.error(TaxTexts::ErrorTitle, problem); // a typing slip: shown, not logged
+            return;
+        }
     } catch (const DbError& e) {
-        problem = e.text();
-    }
-    if (!problem.isEmpty()) {
-        ui_.error(TaxTexts::ErrorTitle, problem);
+        fail(e.text());
         return;
     }
     QDialog::accept();
@@ -142,7 +149,7 @@ void TaxBookTab::showTaxesPaid()
     Database* db = session_.DbConnection;
     if (!db)
         return;
-    TaxesPaidWindow w(*db, ui_, year(), this);
+    TaxesPaidWindow w(*db, ui_, session_, year(), this);
     if (w.load())
         w.exec();
 }

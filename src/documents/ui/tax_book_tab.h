@@ -19,7 +19,8 @@ struct Session;
 class TaxesPaidWindow : public QDialog {
     Q_OBJECT
 public:
-    TaxesPaidWindow(Database& db, Interaction& ui, int year, QWidget* parent = nullptr);
+    // `session` names the program folder and user for the log of errors.
+    TaxesPaidWindow(Database& db, Interaction& ui, const Session& session, int year, QWidget* parent = nullptr);
     ~TaxesPaidWindow() override;
     // False (and a message) when the year's taxes were never computed: nothing to show.
     bool load();
@@ -28,8 +29,11 @@ public:
     void accept() override;
 
 private:
+    void fail(const QString& text);
+
     Database& db_;
     Interaction& ui_;
+    const Session& session_;
     int year_;
     std::unique_ptr<Ui::TaxesPaidWindow> form_;
 };
