@@ -9,6 +9,7 @@
 #include "documents/ui/tax_book_tab.h"
 #include "shell/settings.h"
 #include "generator/generator.h"
+#include "warehouse/fixed_assets.h"
 #include "support/db_fixture.h"
 #include "support/scripted_interaction.h"
 
@@ -194,6 +195,13 @@ void ExpectInvariants(Database& db, const TaxInputs& in, const GoodsBook& g, con
     EXPECT_EQ(g.dohod, dohod);
     EXPECT_EQ(g.rashod, rashod);
     EXPECT_EQ(g.oplata, oplata);
+
+    // Depreciation folded in memory is what the fixed-assets window's query gives.
+    for (int k = 0; k < 4; ++k) {
+        const TaxQuarter& tq = t.quarters[k];
+        const Amount sql = QuarterDepreciation(db, in.year, k, in.options.noVat);
+        EXPECT_EQ(tq.depreciation[0] + tq.depreciation[1] + tq.depreciation[2], sql > Amount() ? sql : Amount()) << k;
+    }
 
     // The declaration's lines agree with the quarters.
     const Amount zero;
