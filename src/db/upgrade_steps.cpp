@@ -398,7 +398,7 @@ const QList<UpgradeStep>& UpgradeSteps()
           S("ALTER TABLE nalogi ADD UNIQUE INDEX `uq_god_kvartal` (`god`,`kvartal`);")}},
         // The tax books read a year of paid expenses and orders by payment date, and of pay
         // rows; what each goods line sold before a date comes from an index alone.
-        {407,
+        {405,
          {S("ALTER TABLE prodal ADD INDEX `ix_ttn_date_kol` (`id_ttn`,`dateprod`,`kol`);"),
           S("ALTER TABLE rashodi ADD INDEX `ix_dateoplati` (`dateoplati`);"),
           S("ALTER TABLE zakazi ADD INDEX `ix_dateoplati` (`dateoplati`);"),
