@@ -292,6 +292,8 @@ TEST_F(SchemaTest, TablesAreInnoDbUtf8mb4WithTheirKeysAndIndexes)
         "prodal.dateprod",
         // The expenses of a year.
         "rashodi.date",
+        // The tax books: sold per goods line before a date, a year by payment date, pay rows.
+        "prodal.id_ttn", "prodal.dateprod", "prodal.kol", "rashodi.dateoplati", "zakazi.dateoplati", "zarplata.date_zp",
         // The link sums of a range of statement lines, from the index alone.
         "ttn_pay.id_vipiski", "ttn_pay.summa", "korzina_pay.id_vipiski", "korzina_pay.summa", "zakazi_pay.id_vipiski",
         "zakazi_pay.summa", "rashodi_pay.id_vipiski", "rashodi_pay.summa",
