@@ -8,8 +8,8 @@
 #include "warehouse/waybill_returns.h"
 
 #include <QRegularExpression>
-#include <algorithm>
 #include <QSqlQuery>
+#include <algorithm>
 #include <stdexcept>
 
 namespace {
@@ -304,16 +304,31 @@ namespace {
 
 const QString kOrderLineCondition = QStringLiteral("vipiski.type=2 AND vipiski.status=1 AND vipiski.date>=?");
 
-QList<OrderPaymentLine> ReadOrderLines(Database& db, const QDate& since)
+// Lines by date, then id: the order the runs and the matcher take them in.
+template <typename Line>
+void SortByDate(QList<Line>& lines)
+{
+    std::sort(lines.begin(), lines.end(), [](const Line& a, const Line& b) {
+        return a.date != b.date ? a.date < b.date : a.id < b.id;
+    });
+}
+
+// The order run's lines with their remainders, by date; `lock`: read as they are locked
+// (ascending ids, inside the run's transaction).
+QList<OrderPaymentLine> ReadOrderLines(Database& db, const QDate& since, bool lock = false)
 {
     QList<OrderPaymentLine> lines;
-    QSqlQuery q = db.exec(QStringLiteral("SELECT vipiski.id, vipiski.id_klients, vipiski.summa, vipiski.komment, vipiski.date, "
-                                         "vipiski.nomer FROM vipiski WHERE ")
-                              + kOrderLineCondition + QStringLiteral(" ORDER BY vipiski.date, vipiski.id"),
+    QSqlQuery q = db.exec(QStringLiteral("SELECT vipiski.id, vipiski.id_klients, ") + KopecksOf(QStringLiteral("vipiski.summa"))
+                              + QStringLiteral(", vipiski.komment, vipiski.date, vipiski.nomer FROM vipiski WHERE ")
+                              + kOrderLineCondition
+                              + (lock ? QStringLiteral(" ORDER BY vipiski.id FOR UPDATE")
+                                      : QStringLiteral(" ORDER BY vipiski.date, vipiski.id")),
                           {since});
     while (q.next())
-        lines.append({q.value(0).toInt(), q.value(1).toInt(), AmountValue(q, 2), q.value(3).toString(),
+        lines.append({q.value(0).toInt(), q.value(1).toInt(), KopecksValue(q, 2), q.value(3).toString(),
                       q.value(4).toDate(), q.value(5).toLongLong()});
+    if (lock)
+        SortByDate(lines);
     SubtractLinkSums(db, lines);
     return lines;
 }
@@ -629,27 +644,36 @@ AutoPayResult RunAutoPay(PaymentContext c, const RunSpec& s)
             result.mode = s.mode;
             LockAutoPay(c.db);
             // Lines first, then documents, each by ascending id: the order a manual payment takes.
-            LockRows(c.db,
-                     QStringLiteral("SELECT id FROM vipiski WHERE ") + s.lineCondition + QStringLiteral(" ORDER BY id FOR UPDATE"),
-                     s.lineParams);
+            // The lines are read as they are locked.
+            struct KeyedLine {
+                int id;
+                Amount remainder;
+                QDate date;
+                qint64 key; // the counterparty
+            };
+            QList<KeyedLine> read;
+            QSqlQuery q = c.db.exec(QStringLiteral("SELECT vipiski.id, vipiski.") + s.lineKey + QStringLiteral(", vipiski.date, ")
+                                        + KopecksOf(QStringLiteral("vipiski.summa")) + QStringLiteral(" FROM vipiski WHERE ")
+                                        + s.lineCondition + QStringLiteral(" ORDER BY vipiski.id FOR UPDATE"),
+                                    s.lineParams);
+            while (q.next())
+                read.append({q.value(0).toInt(), KopecksValue(q, 3), q.value(2).toDate(), q.value(1).toLongLong()});
             LockRows(c.db, s.lockDocuments, s.documentParams);
             const QList<Candidate> docs = s.candidates(c.db);
             result.candidates = int(docs.size());
             if (docs.isEmpty())
                 return;
 
-            // Every line of the run with its remainder, in one grouped read.
+            // Every line of the run by date with its remainder (the link sums of their ids).
+            SortByDate(read);
+            SubtractLinkSums(c.db, read);
             QList<LineRemainder> lines;
             QHash<qint64, QList<int>> linesOf; // counterparty -> indexes into `lines`
-            QSqlQuery q = c.db.exec(QStringLiteral("SELECT vipiski.id, vipiski.") + s.lineKey
-                                        + QStringLiteral(", vipiski.date, vipiski.summa FROM vipiski WHERE ") + s.lineCondition
-                                        + QStringLiteral(" ORDER BY vipiski.date, vipiski.id"),
-                                    s.lineParams);
-            while (q.next()) {
-                linesOf[q.value(1).toLongLong()].append(int(lines.size()));
-                lines.append({q.value(0).toInt(), AmountValue(q, 3), q.value(2).toDate()});
+            lines.reserve(read.size());
+            for (const KeyedLine& l : read) {
+                linesOf[l.key].append(int(lines.size()));
+                lines.append({l.id, l.remainder, l.date});
             }
-            SubtractLinkSums(c.db, lines);
 
             if (!waiting) {
                 c.ui.beginWait(s.wait, int(docs.size()));
@@ -847,8 +871,7 @@ AutoPayResult AutoPayOrders(PaymentContext c)
             result = AutoPayResult();
             result.mode = AutoPayModeOrders;
             LockAutoPay(c.db);
-            LockRows(c.db, QStringLiteral("SELECT id FROM vipiski WHERE ") + kOrderLineCondition + QStringLiteral(" ORDER BY id FOR UPDATE"),
-                     {since});
+            QList<OrderPaymentLine> lines = ReadOrderLines(c.db, since, true);
             LockRows(c.db, QStringLiteral("SELECT id FROM zakazi WHERE status=2 ORDER BY id FOR UPDATE"), {});
             QList<Candidate> docs;
             QSqlQuery q = c.db.exec(QStringLiteral("SELECT zakazi.id, zakazi.id_klients, zakazi.stoim, IFNULL(pp.paid,0) FROM zakazi "
@@ -861,7 +884,6 @@ AutoPayResult AutoPayOrders(PaymentContext c)
             if (docs.isEmpty())
                 return;
 
-            QList<OrderPaymentLine> lines = ReadOrderLines(c.db, since);
             // Each purpose is read once: the lines that name a pair, and every client's lines.
             QHash<QString, QList<int>> named;
             QHash<int, QList<int>> ofClient;
