@@ -22,16 +22,22 @@ struct Refusal {
 
 const QString NoPayDateText = QStringLiteral("01.01.0001");
 
-// The list's columns; `WHERE` completes the statement.
-QString ListSelect()
+// The list's columns, the paid sums grouped over the payment links of the expenses that
+// `scope` (a condition on rashodi as y) selects; `WHERE` completes the statement. The
+// decimals come as text: the driver would parse every DECIMAL cell into a double only to
+// hand back its text.
+QString ListSelect(const QString& scope)
 {
     return QStringLiteral(
-        "SELECT r.id, r.nom, DATE_FORMAT(r.date,'%d.%m.%Y') AS datef, r.dopinf, r.status, r.summa, "
-        "DATE_FORMAT(r.dateoplati,'%d.%m.%Y') AS dateopl, IFNULL(p.oplacheno,0) AS oplacheno, k.organization AS org "
-        "FROM rashodi r "
-        "LEFT JOIN (SELECT id_rashodi, SUM(summa) AS oplacheno FROM rashodi_pay GROUP BY id_rashodi) p "
-        "ON p.id_rashodi=r.id "
-        "LEFT JOIN klients k ON k.id=r.id_klients ");
+               "SELECT r.id, r.nom, DATE_FORMAT(r.date,'%d.%m.%Y') AS datef, r.dopinf, r.status, "
+               "CAST(r.summa AS CHAR), DATE_FORMAT(r.dateoplati,'%d.%m.%Y') AS dateopl, "
+               "CAST(IFNULL(p.oplacheno,0) AS CHAR) AS oplacheno, k.organization AS org "
+               "FROM rashodi r "
+               "LEFT JOIN (SELECT STRAIGHT_JOIN x.id_rashodi, SUM(x.summa) AS oplacheno FROM rashodi y "
+               "JOIN rashodi_pay x ON x.id_rashodi=y.id WHERE ")
+        + scope
+        + QStringLiteral(" GROUP BY x.id_rashodi) p ON p.id_rashodi=r.id "
+                         "LEFT JOIN klients k ON k.id=r.id_klients ");
 }
 
 ExpenseRow RowFrom(const QSqlQuery& q)
@@ -42,9 +48,11 @@ ExpenseRow RowFrom(const QSqlQuery& q)
     r.date = q.value(2).toString();
     r.comment = q.value(3).toString();
     r.status = ExpenseStatusName(q.value(4).toInt());
-    r.sum = GroupThousands(AmountValue(q, 5).toPlainText());
-    r.payDate = q.value(6).isNull() ? NoPayDateText : q.value(6).toString();
-    r.paid = GroupThousands(AmountValue(q, 7).toPlainText());
+    // Both sums are whole cents (DECIMAL(10,2) and their total).
+    r.sum = AmountValue(q, 5).toGroupedText(2);
+    const QVariant payDate = q.value(6);
+    r.payDate = payDate.isNull() ? NoPayDateText : payDate.toString();
+    r.paid = AmountValue(q, 7).toGroupedText(2);
     r.organization = q.value(8).toString();
     return r;
 }
@@ -122,8 +130,11 @@ QString ExpenseRow::cell(int column) const
 QList<ExpenseRow> RefreshExpenseList(Database& db, int year)
 {
     QList<ExpenseRow> rows;
-    QSqlQuery q = db.exec(ListSelect() + QStringLiteral("WHERE r.date>=? AND r.date<? ORDER BY r.date DESC, r.id DESC"),
-                          {QDate(year, 1, 1), QDate(year + 1, 1, 1)});
+    const QDate from(year, 1, 1);
+    const QDate to(year + 1, 1, 1);
+    QSqlQuery q = db.exec(ListSelect(QStringLiteral("y.date>=? AND y.date<?"))
+                              + QStringLiteral("WHERE r.date>=? AND r.date<? ORDER BY r.date DESC, r.id DESC"),
+                          {from, to, from, to});
     while (q.next())
         rows << RowFrom(q);
     return rows;
@@ -131,7 +142,7 @@ QList<ExpenseRow> RefreshExpenseList(Database& db, int year)
 
 std::optional<ExpenseRow> ReadExpenseRow(Database& db, int id)
 {
-    QSqlQuery q = db.exec(ListSelect() + QStringLiteral("WHERE r.id=?"), {id});
+    QSqlQuery q = db.exec(ListSelect(QStringLiteral("y.id=?")) + QStringLiteral("WHERE r.id=?"), {id, id});
     if (!q.next())
         return std::nullopt;
     return RowFrom(q);
