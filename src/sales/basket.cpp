@@ -34,6 +34,13 @@ QString MoneyCell(const Amount& a)
     return a.toText(2);
 }
 
+// "0,00", shared by every line without a discount.
+const QString& ZeroMoneyCell()
+{
+    static const QString zero = MoneyCell(Amount());
+    return zero;
+}
+
 // The column limits of korzina and korzsp.
 const Amount MaxQuantity = Amount::fromDecimalText(u"9999.999");
 const Amount MaxPrice = Amount::fromDecimalText(u"99999999.99");
@@ -189,7 +196,7 @@ BasketTotals RecalcBasket(QList<BasketRow>& rows, BasketLayout layout, const Bas
             row.vatSum.clear();
         }
         row.cost = MoneyCell(cost);
-        row.discount = MoneyCell(discount);
+        row.discount = discount.isZero() ? ZeroMoneyCell() : MoneyCell(discount);
         t.total += cost;
         t.discount += discount;
     }
@@ -392,6 +399,21 @@ std::optional<BasketDraft> ReadStoredBasket(Database& db, int id, const Amount& 
         lines.bytes().reserve(l.size() * 160);
     }
     const auto orEmpty = [](const QVariant& v) { return v.isNull() ? QStringLiteral("") : v.toString(); };
+    // Quantities and rates mostly repeat from line to line: each run of equal values is
+    // converted once and its text shared.
+    struct Converted {
+        QString from, text;
+        Amount value;
+    };
+    const auto convert = [](Converted& c, const QString& raw, int decimals) -> const Converted& {
+        if (c.text.isNull() || raw != c.from) {
+            c.from = raw;
+            c.value = Amount::fromDecimalText(raw);
+            c.text = c.value.toText(decimals);
+        }
+        return c;
+    };
+    Converted lastQuantity, lastRate, lastGoodsRate;
     while (l.next()) {
         const qsizetype from = lines.bytes().size();
         const QVariant goodsValue = l.value(0);
@@ -407,10 +429,10 @@ std::optional<BasketDraft> ReadStoredBasket(Database& db, int id, const Amount& 
         r.name = l.value(1).toString();
         r.serial = orEmpty(serial);
         r.unit = l.value(3).toString();
-        r.quantity = Amount::fromDecimalText(quantity).toText();
+        r.quantity = convert(lastQuantity, quantity, -1).text;
         r.price = Amount::fromDecimalText(price).toText(2);
         if (d.layout == BasketLayout::Vat)
-            r.rate = Amount::fromDecimalText(rate).toText();
+            r.rate = convert(lastRate, rate, -1).text;
         r.guarantee = orEmpty(guarantee);
         for (const QString& v : {goodsText, r.name, serial.toString(), r.unit, quantity, price, rate, guarantee.toString()})
             lines.add(v);
@@ -420,7 +442,7 @@ std::optional<BasketDraft> ReadStoredBasket(Database& db, int id, const Amount& 
         if (goodsId != 0) {
             const QVariant goodsRate = l.value(9);
             if (!goodsRate.isNull())
-                d.rates.goods.insert(goodsId, Amount::fromDecimalText(goodsRate.toString()));
+                d.rates.goods.insert(goodsId, convert(lastGoodsRate, goodsRate.toString(), -1).value);
         }
     }
     if (d.rows.isEmpty())
