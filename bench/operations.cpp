@@ -3,9 +3,11 @@
 #include "basket_operations.h"
 #include "order_operations.h"
 #include "cash_book_operations.h"
+#include "tax_book_operations.h"
 #include "sale_operations.h"
 
 #include "document_operations.h"
+#include "vat_book_operations.h"
 #include "expense_operations.h"
 #include "payment_operations.h"
 
@@ -450,6 +452,8 @@ std::vector<BenchOperation> BenchOperations()
         ops.push_back(CashDayLoadOperation());
         ops.push_back(CashDaySaveOperation());
         ops.push_back(CashExportYearOperation());
+        ops.push_back(TaxGoodsBookOperation());
+        ops.push_back(TaxQuarterFourOperation());
     }
 
     // The lists of the later subsystems; each gets its operation when its code exists.
@@ -471,6 +475,8 @@ std::vector<BenchOperation> BenchOperations()
     for (BenchOperation& op : OrderOperations())
         ops.push_back(std::move(op));
     for (BenchOperation& op : DocumentOperations())
+        ops.push_back(std::move(op));
+    for (BenchOperation& op : VatBookOperations())
         ops.push_back(std::move(op));
     ops.push_back(StatementImportOperation(false));
     ops.push_back(StatementImportOperation(true));

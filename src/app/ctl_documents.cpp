@@ -35,7 +35,7 @@ const char* const DocumentUsage =
     "  spisan  ГОД КВАРТАЛ\n"
     "  platved  ГОД МЕСЯЦ\n"
     "  kartochka1  СОТРУДНИК ГОД\n"
-    "  OsnovnSredstva  ТОВАР   (карточка основного средства)\n"
+    "  OsnovnSredstva  ОС      (карточка основного средства: id его строки osn_sredstva)\n"
     "  aktsverki  КЛИЕНТ С ПО --short   (даты ДД.ММ.ГГГГ или ГГГГ-ММ-ДД; таблица .xlsx)\n"
     "  cena  ТОВАР...   (ценники товаров, по остатку; настройки страницы «Ценники»)\n"
     "  cena --basket КОРЗИНА   (ценники сохранённой корзины)\n"

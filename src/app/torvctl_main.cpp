@@ -10,6 +10,8 @@
 #include "app/ctl_einvoice.h"
 #include "app/ctl_payroll.h"
 #include "app/ctl_pu3.h"
+#include "app/ctl_tax_books.h"
+#include "app/ctl_vat_book.h"
 #include "shell/settings.h"
 #include "version.h"
 
@@ -38,7 +40,11 @@ const char* const kUsage =
     "                                            книга кассира: таблица за период, проверка, список РКО\n"
     "  autopay waybills|invoices|orders|expenses [--year ГГГГ]\n"
     "                                            АвтоОплата документов платёжками из выписок\n"
-    "  check [--repair]                          «Проверить ошибки»: найти (и исправить) несоответствия в складе и выписках\n";
+    "  tax-books --year ГГГГ --quarter К [--store]\n"
+    "                                            КУДиР: доходы, расходы и декларация за квартал (--store: записать)\n"
+    "  check [--repair]                          «Проверить ошибки»: найти (и исправить) несоответствия в складе и выписках\n"
+    "  nds-book --part 1|2 --from ДАТА --to ДАТА [--only-private]\n"
+    "                                            строки книги учёта сумм НДС (часть I или II) за период\n";
 
 BackupSettings BackupSettingsOf(const QString& programFolder)
 {
@@ -102,8 +108,12 @@ int main(int argc, char** argv)
         return CtlCheck(args, folder, out, err);
     if (command == QLatin1String("pu3"))
         return CtlPu3(args, folder, out, err);
+    if (command == QLatin1String("tax-books"))
+        return CtlTaxBooks(args, folder, out, err);
     if (command == QLatin1String("einvoice"))
         return CtlEInvoice(args, folder, out, err);
+    if (command == QLatin1String("nds-book"))
+        return CtlVatBook(args, folder, out, err);
     err << "Неизвестная команда: " << command << "\n" << QString::fromUtf8(kUsage);
     return 2;
 }

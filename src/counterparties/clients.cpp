@@ -8,6 +8,7 @@
 #include "core/rights.h"
 
 #include <QSqlQuery>
+#include <algorithm>
 
 namespace {
 
@@ -150,30 +151,70 @@ int FindClientByUnp(Database& db, qint64 unp)
     return db.scalar(QStringLiteral("SELECT id FROM klients WHERE unn=? ORDER BY id LIMIT 1"), {unp}).toInt();
 }
 
-TKlientINFO ClientRequisites(Database& db, int id)
+namespace {
+
+const QString kRequisiteColumns =
+    QStringLiteral("fio, organization, adres, rashet, bic, phone, bank, doljn, naosnovanii, okpo, unn, sex");
+
+TKlientINFO readRequisites(const QSqlQuery& q, int first)
 {
     TKlientINFO info;
-    if (id == 0)
-        return info;
-    QSqlQuery q = db.exec(QStringLiteral("SELECT fio, organization, adres, rashet, bic, phone, bank, doljn, "
-                                         "naosnovanii, okpo, unn, sex FROM klients WHERE id=?"),
-                          {id});
-    if (!q.next())
-        return info;
-    info.fio = text(q, 0);
+    info.fio = text(q, first + 0);
     info.finic = ShortName(info.fio);
-    info.organiz = text(q, 1);
-    info.adres = text(q, 2);
-    info.raschet = text(q, 3);
-    info.bic = text(q, 4);
-    info.phone = text(q, 5);
-    info.bank = text(q, 6);
-    info.doljn = text(q, 7);
-    info.naosnov = text(q, 8);
-    info.okpo = text(q, 9);
-    info.unp = q.value(10).toLongLong();
-    info.sex = quint8(q.value(11).toUInt());
+    info.organiz = text(q, first + 1);
+    info.adres = text(q, first + 2);
+    info.raschet = text(q, first + 3);
+    info.bic = text(q, first + 4);
+    info.phone = text(q, first + 5);
+    info.bank = text(q, first + 6);
+    info.doljn = text(q, first + 7);
+    info.naosnov = text(q, first + 8);
+    info.okpo = text(q, first + 9);
+    info.unp = q.value(first + 10).toLongLong();
+    info.sex = quint8(q.value(first + 11).toUInt());
     return info;
+}
+
+} // namespace
+
+TKlientINFO ClientRequisites(Database& db, int id)
+{
+    if (id == 0)
+        return {};
+    QSqlQuery q = db.exec(QStringLiteral("SELECT ") + kRequisiteColumns + QStringLiteral(" FROM klients WHERE id=?"), {id});
+    if (!q.next())
+        return {};
+    return readRequisites(q, 0);
+}
+
+QHash<int, TKlientINFO> ClientRequisites(Database& db, QList<int> ids)
+{
+    std::sort(ids.begin(), ids.end());
+    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+    ids.removeAll(0);
+    QHash<int, TKlientINFO> found;
+    // Bound in slices, so that a long period never builds one huge statement.
+    constexpr qsizetype Slice = 500;
+    for (qsizetype from = 0; from < ids.size(); from += Slice) {
+        const QList<int> part = ids.mid(from, Slice);
+        QStringList marks;
+        QVariantList params;
+        for (const int id : part) {
+            marks << QStringLiteral("?");
+            params << id;
+        }
+        QSqlQuery q = db.exec(QStringLiteral("SELECT id, ") + kRequisiteColumns
+                                  + QStringLiteral(" FROM klients WHERE id IN (%1)").arg(marks.join(QLatin1Char(','))),
+                              params);
+        while (q.next())
+            found.insert(q.value(0).toInt(), readRequisites(q, 1));
+    }
+    return found;
+}
+
+QString ClientDisplayName(const TKlientINFO& info)
+{
+    return info.organiz.isEmpty() ? info.fio : info.organiz;
 }
 
 std::optional<ClientRecord> LoadClient(Database& db, int id)

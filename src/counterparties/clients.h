@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QHash>
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -83,6 +85,10 @@ int OrderClientType(Database& db, int orderId);
 int FindClientByUnp(Database& db, qint64 unp); // the lowest id holding it
 // A fresh record each call; empty for id 0 or a missing row.
 TKlientINFO ClientRequisites(Database& db, int id);
+// The requisites of many counterparties in one read; missing ids (and 0) are absent.
+QHash<int, TKlientINFO> ClientRequisites(Database& db, QList<int> ids);
+// The display name of read requisites: organization, or fio when it is empty.
+QString ClientDisplayName(const TKlientINFO& info);
 
 // The row of `id`; nullopt when there is none.
 std::optional<ClientRecord> LoadClient(Database& db, int id);

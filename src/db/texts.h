@@ -119,6 +119,18 @@ inline QString DuplicateDatedSettings(int rows)
 {
     return QStringLiteral("Удалены повторяющиеся датированные ставки: %1.").arg(rows);
 }
+inline const QString StepDuplicateGoodsBookRows = QStringLiteral("поиск повторов строк книги товаров");
+inline const QString StepDuplicateTaxRows = QStringLiteral("поиск повторов строк налогов");
+// A removed duplicate of a year's quarter row: `table` kn_tov or nalogi, `values` its figures.
+inline QString DuplicateQuarterRow(const QString& table, qint64 id, int year, int quarter, const QString& values)
+{
+    return QStringLiteral("Удалена повторная строка %1 id %2 (%3 год, %4 квартал: %5).")
+        .arg(table)
+        .arg(id)
+        .arg(year)
+        .arg(quarter)
+        .arg(values);
+}
 inline const QString StepDuplicateCashRows = QStringLiteral("поиск повторов строк книги кассира");
 inline QString DuplicateCashRows(const QStringList& days)
 {

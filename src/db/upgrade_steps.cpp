@@ -16,6 +16,7 @@
 
 #include <QFile>
 #include <QSqlQuery>
+#include <QSqlRecord>
 
 namespace {
 
@@ -193,6 +194,41 @@ bool RemoveDuplicateCashRows(UpgradeContext& c)
     return !days.isEmpty();
 }
 
+// One row per year and quarter in the tax books: of repeated rows the latest (highest id)
+// stays; each removed row is named with its figures.
+bool RemoveDuplicateQuarterRows(UpgradeContext& c, const QString& table, const QString& columns)
+{
+    QStringList removed;
+    RunInTransaction(c.db, [&] {
+        removed.clear();
+        QSqlQuery q = c.db.exec(QStringLiteral("SELECT a.id, a.god, a.kvartal, %2 FROM %1 a JOIN %1 b "
+                                               "ON a.god=b.god AND a.kvartal=b.kvartal AND a.id<b.id "
+                                               "GROUP BY a.id ORDER BY a.id FOR UPDATE")
+                                    .arg(table, columns));
+        while (q.next()) {
+            QStringList values;
+            for (int i = 3; i < q.record().count(); ++i)
+                values << AmountValue(q.value(i)).toText(2);
+            removed << DbText::DuplicateQuarterRow(table, q.value(0).toLongLong(), q.value(1).toInt(), q.value(2).toInt(),
+                                                   values.join(QStringLiteral(" / ")));
+        }
+        c.db.execute(QStringLiteral("DELETE a FROM %1 a JOIN %1 b ON a.god=b.god AND a.kvartal=b.kvartal AND a.id<b.id")
+                         .arg(table));
+    });
+    c.notices << removed;
+    return !removed.isEmpty();
+}
+
+bool RemoveDuplicateGoodsBookRows(UpgradeContext& c)
+{
+    return RemoveDuplicateQuarterRows(c, QStringLiteral("kn_tov"), QStringLiteral("a.oplata, a.dohod, a.rashod"));
+}
+
+bool RemoveDuplicateTaxRows(UpgradeContext& c)
+{
+    return RemoveDuplicateQuarterRows(c, QStringLiteral("nalogi"), QStringLiteral("a.nalog"));
+}
+
 QList<UpgradeAction> SecondaryIndexes()
 {
     QList<UpgradeAction> actions;
@@ -352,6 +388,21 @@ const QList<UpgradeStep>& UpgradeSteps()
         {401, {S("ALTER TABLE prodal ADD INDEX `ix_dateprod` (`dateprod`);")}},
         // The expenses window lists a year by date.
         {402, {S("ALTER TABLE rashodi ADD INDEX `ix_date` (`date`);")}},
+        // The tax books keep one row per year and quarter; a second workstation computing
+        // the same year updates them.
+        {403,
+         {R(DbText::StepDuplicateGoodsBookRows, RemoveDuplicateGoodsBookRows),
+          S("ALTER TABLE kn_tov ADD UNIQUE INDEX `uq_god_kvartal` (`god`,`kvartal`);")}},
+        {404,
+         {R(DbText::StepDuplicateTaxRows, RemoveDuplicateTaxRows),
+          S("ALTER TABLE nalogi ADD UNIQUE INDEX `uq_god_kvartal` (`god`,`kvartal`);")}},
+        // The tax books read a year of paid expenses and orders by payment date, and of pay
+        // rows; what each goods line sold before a date comes from an index alone.
+        {405,
+         {S("ALTER TABLE prodal ADD INDEX `ix_ttn_date_kol` (`id_ttn`,`dateprod`,`kol`);"),
+          S("ALTER TABLE rashodi ADD INDEX `ix_dateoplati` (`dateoplati`);"),
+          S("ALTER TABLE zakazi ADD INDEX `ix_dateoplati` (`dateoplati`);"),
+          S("ALTER TABLE zarplata ADD INDEX `ix_date_zp` (`date_zp`);")}},
     };
     return steps;
 }

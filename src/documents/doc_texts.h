@@ -89,4 +89,19 @@ inline const QString EInvoiceSerialTaken =
 inline const QString EInvoiceInvalid = QStringLiteral("Файл не соответствует схеме портала ЭСчФ: %1. Файл не записан.");
 inline const QString EInvoiceCannotWrite = QStringLiteral("Не удалось записать файл %1: %2");
 
+
+// The tax books and the fixed-asset card.
+inline const QString BookTotal = QStringLiteral("ВСЕГО");
+inline const QString PurchaseWaybill = QStringLiteral("ТТН/ТН %1 от %2");
+inline const QString ExpenseInvoice = QStringLiteral("Счёт №%1 от %2");
+inline const QString PaymentOrder = QStringLiteral("п.п. %1 от %2");
+inline const QString CashDay = QStringLiteral("КСА от %1");
+inline const QString PrivateBuyer = QStringLiteral("физическое лицо");
+inline const QString BasketInvoice = QStringLiteral("Счёт №%1 от %2");
+inline const QString OrderContract = QStringLiteral("Договор №%1-%2 от %3");
+inline const QString ItemName = QStringLiteral("#%1 %2");
+inline const QString ItemWaybill = QStringLiteral("ТТН/ТН №%1 от %2");
+inline const QString ItemsQuarterTotal = QStringLiteral("ИТОГО за отчётный (налоговый) период (%1 квартал)");
+inline const QString AssetTerm = QStringLiteral("%1 мес.");
+inline const QString AssetWriteOffAct = QStringLiteral(" / Акт спис.№%1/%2");
 } // namespace DocTexts

@@ -14,6 +14,7 @@
 #include "documents/document_output.h"
 #include "documents/docx.h"
 #include "documents/in_word.h"
+#include "documents/tax_book_data.h"
 #include "core/rights.h"
 #include "update/template_set.h"
 
@@ -533,79 +534,28 @@ QString PrintAccountCard(DocumentContext& ctx, int userId, int year)
     });
 }
 
-QString PrintAssetCard(DocumentContext& ctx, int goodsId)
+QString PrintAssetCard(DocumentContext& ctx, int assetId)
 {
-    // The value is the unit purchase price, with VAT only for a business that does not pay it;
-    // the month's share is rounded by the database exactly as in the tax books.
-    const QString value = ctx.withVat ? QStringLiteral("ttn.stoim")
-                                      : QStringLiteral("(ttn.stoim+ROUND(ttn.stoim*ttn.nds/100,2))");
-    QSqlQuery q = ctx.db.exec(
-        QStringLiteral("SELECT ttn.id, osn_sredstva.srok_mes, ttn.naim, ttnsp.ttn, ttnsp.date, osn_sredstva.date_vvod, "
-                       "(osn_sredstva.date_vvod + INTERVAL osn_sredstva.srok_mes MONTH), %1, ROUND(%1/osn_sredstva.srok_mes,2) "
-                       "FROM ttn, ttnsp, osn_sredstva WHERE ttn.id=osn_sredstva.id_ttn AND ttn.idsp=ttnsp.id AND ttn.id=? "
-                       "ORDER BY osn_sredstva.id LIMIT 1")
-            .arg(value),
-        {goodsId});
-    if (!q.next()) {
+    const std::optional<AssetCardSource> asset = LoadAssetCard(ctx.db, assetId, !ctx.withVat);
+    if (!asset || asset->termMonths < 1 || !asset->putIntoService.isValid()) {
         ctx.ui.information(DocTexts::Attention, DocTexts::NoData);
         return {};
     }
-    const int months = q.value(1).toInt();
-    const QString naim = q.value(2).toString();
-    const QString waybill = q.value(3).toString();
-    const QDate waybillDate = q.value(4).toDate();
-    const QDate entry = q.value(5).toDate();
-    const QDate writeOff = q.value(6).toDate(); // the write-off record is dated the month after the last one
-    const Amount cost = AmountValue(q, 7);
-    const Amount monthly = AmountValue(q, 8);
-    if (months < 1 || !entry.isValid()) {
-        ctx.ui.information(DocTexts::Attention, DocTexts::NoData);
-        return {};
-    }
-    const QString dateFormat = QStringLiteral("dd.MM.yyyy");
-    QString docum = QStringLiteral("ТТН/ТН №%1 от %2").arg(waybill, waybillDate.toString(dateFormat));
-    // Once written off, the asset is in the quarter's write-off act, numbered quarter/year.
-    if (writeOff <= ctx.clock.today())
-        docum += QStringLiteral(" / Акт спис.№%1/%2").arg((writeOff.month() + 2) / 3).arg(writeOff.year());
-
-    struct Row {
-        QString period;
-        Amount amount, rest;
-    };
-    QList<Row> rows;
-    Amount spent, quarterSum;
-    const QDate first(entry.year(), entry.month(), 1);
-    for (int i = 0; i < months; ++i) {
-        const QDate m = first.addMonths(i);
-        spent += monthly;
-        quarterSum += monthly;
-        rows.append({DatePart(m, 2, 0, InWord()) + QLatin1Char(' ') + QString::number(m.year()), monthly, cost - spent});
-        if (m.month() % 3 == 0 || i == months - 1) {
-            rows.append({DocTexts::QuarterTotal.arg((m.month() + 2) / 3), quarterSum, cost - spent});
-            quarterSum = {};
-        }
-    }
-
+    const AssetCard card = BuildAssetCard(*asset, ctx.clock.today());
     WaitScope wait(ctx.ui, QStringLiteral("Обработка шаблона..."));
-    const TKlientINFO own = ClientRequisites(ctx.db, 1);
-    return ProduceDocument(ctx, QStringLiteral("OsnovnSredstva.docx"), QString::number(goodsId), [&](DocxDocument& doc) {
-        doc.replaceTags({{QStringLiteral("{id}"), QString::number(goodsId)},
-                         {QStringLiteral("{naim}"), naim},
-                         {QStringLiteral("{norma}"), QStringLiteral("%1 мес.").arg(months)},
-                         {QStringLiteral("{docum}"), docum},
-                         {QStringLiteral("{date}"), entry.toString(dateFormat)},
-                         {QStringLiteral("{datespis}"), writeOff.toString(dateFormat)},
-                         {QStringLiteral("{rekviz_org}"), own.organiz}});
+    return ProduceDocument(ctx, QStringLiteral("OsnovnSredstva.docx"), QString::number(assetId), [&](DocxDocument& doc) {
+        doc.replaceTags(card.tags);
         CheckTable(doc, QStringLiteral("OsnovnSredstva.docx"), 1, 3);
         DocxTable t = doc.table(1);
-        const int totals = FillRows(t, 2, int(rows.size()), [&](int r, int i) {
-            t.setCell(r, 1, rows.at(i).period);
-            t.setCell(r, 2, MoneyCell(rows.at(i).amount));
-            t.setCell(r, 3, MoneyCell(rows.at(i).rest));
+        const int totals = FillRows(t, 2, int(card.rows.size()), [&](int r, int i) {
+            const AssetCardRow& row = card.rows.at(i);
+            t.setCell(r, 1, row.period);
+            t.setCell(r, 2, MoneyCell(row.amount));
+            t.setCell(r, 3, MoneyCell(row.rest));
         });
         t.setCell(totals, 1, DocTexts::Itogo);
-        t.setCell(totals, 2, MoneyCell(spent));
-        t.setCell(totals, 3, MoneyCell(cost - spent));
+        t.setCell(totals, 2, MoneyCell(card.spent));
+        t.setCell(totals, 3, MoneyCell(card.rest));
     });
 }
 

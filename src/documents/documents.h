@@ -62,9 +62,9 @@ QString PrintPayrollStatement(DocumentContext& ctx, int year, int month);
 // Personal account card of an employee for a year.
 QString PrintAccountCard(DocumentContext& ctx, int userId, int year);
 
-// The card of the fixed asset made of goods item `goodsId`: one row per month of
+// The card of fixed asset `assetId` (its osn_sredstva row): one row per month of
 // depreciation, a quarter total after each calendar quarter.
-QString PrintAssetCard(DocumentContext& ctx, int goodsId);
+QString PrintAssetCard(DocumentContext& ctx, int assetId);
 
 // Step 10: a missing template is offered for download; true when the template is there.
 bool EnsureTemplate(DocumentContext& ctx, const QString& templateName,

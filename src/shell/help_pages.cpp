@@ -71,6 +71,8 @@ QString HelpPageOfTab(int tab)
         return QStringLiteral("cash_book.html");
     case TabPayroll:
         return QStringLiteral("payroll.html");
+    case TabTaxBook:
+        return QStringLiteral("tax_books.html");
     default:
         return HelpIndexPage;
     }

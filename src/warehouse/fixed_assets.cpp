@@ -98,7 +98,7 @@ QList<FixedAssetRow> ReadFixedAssets(Database& db, bool showDepreciated, bool no
                                  "ROUND(%1/osn_sredstva.srok_mes,2) AS stoimost, "
                                  "DATE_FORMAT(osn_sredstva.date_vvod,'%d.%m.%Y') AS date_vvodf, "
                                  "DATE_FORMAT((osn_sredstva.date_vvod + INTERVAL osn_sredstva.srok_mes-1 MONTH),'%d.%m.%Y') "
-                                 "AS datevihod FROM ttn, osn_sredstva WHERE ttn.id=osn_sredstva.id_ttn")
+                                 "AS datevihod, osn_sredstva.id FROM ttn, osn_sredstva WHERE ttn.id=osn_sredstva.id_ttn")
                       .arg(ValueExpression(noVat));
     QVariantList params;
     if (!showDepreciated) {
@@ -117,6 +117,7 @@ QList<FixedAssetRow> ReadFixedAssets(Database& db, bool showDepreciated, bool no
         r.monthly = GroupThousands(AmountValue(q, 4).toPlainText());
         r.putIntoService = q.value(5).toString();
         r.lastDate = q.value(6).toString();
+        r.assetId = q.value(7).toInt();
         rows << r;
     }
     return rows;

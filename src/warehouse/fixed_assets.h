@@ -42,6 +42,7 @@ Amount QuarterDepreciation(Database& db, int year, int quarterIndex, bool noVat)
 
 // One row of "Основные средства".
 struct FixedAssetRow {
+    int assetId = 0;          // osn_sredstva.id: one goods line may hold several assets
     int goodsId = 0;          // "id"
     QString code;             // "Шифр"
     QString name;             // "Наименование"

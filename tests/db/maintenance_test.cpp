@@ -60,7 +60,8 @@ protected:
             "INSERT INTO ttn_pay (id_ttnsp,id_vipiski,summa) VALUES (1,1,%1)",
             "INSERT INTO zakazi_pay (id_zakazi,id_vipiski,summa) VALUES (1,1,%1)",
             "INSERT INTO rashodi_pay (id_rashodi,id_vipiski,summa) VALUES (1,1,%1)",
-            "INSERT INTO kn_tov (god,kvartal,oplata,dohod,rashod) VALUES (2024,1,%1,%1,%1)",
+            // One row per year and quarter: each amount in a year of its own.
+            "INSERT INTO kn_tov (god,kvartal,oplata,dohod,rashod) VALUES (2000+(SELECT COUNT(*) FROM kn_tov k),1,%1,%1,%1)",
             "INSERT INTO rabota (id_klients,kolvo,stoim) VALUES (1,1,%1)",
             "INSERT INTO zarplata (id_users,summa,standart_vichit,social_vichit,bolnichn,otpysk,oklad,nalog,pens,uderjano,fszn) "
             "VALUES (1,%1,%1,%1,%1,%1,%1,%1,%1,%1,%1)",
@@ -69,7 +70,7 @@ protected:
             "INSERT INTO zakazi (datezak,stoim,id_klients,id_users) VALUES ('2024-01-01',%1,1,1)",
             // A row per day and section: each amount in a section of its own.
             "INSERT INTO kkassira (kkdate,kksekc,nakonrab,nalik) VALUES ('2024-01-01',1+(SELECT COUNT(*) FROM kkassira k),%1,%1)",
-            "INSERT INTO nalogi (god,kvartal,nalog) VALUES (2024,1,%1)",
+            "INSERT INTO nalogi (god,kvartal,nalog) VALUES (2000+(SELECT COUNT(*) FROM nalogi n),1,%1)",
             "INSERT INTO users (name,login,usergroup,oklad) VALUES ('с',NULL,2,%1)",
             "INSERT INTO sklad (id_ttn,id_skladname,id_skladkateg,naim,bonus) VALUES (1000+(SELECT COUNT(*) FROM ttn),1,0,'т',%1)",
         };

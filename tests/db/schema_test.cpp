@@ -292,6 +292,8 @@ TEST_F(SchemaTest, TablesAreInnoDbUtf8mb4WithTheirKeysAndIndexes)
         "prodal.dateprod",
         // The expenses of a year.
         "rashodi.date",
+        // The tax books: sold per goods line before a date, a year by payment date, pay rows.
+        "prodal.id_ttn", "prodal.dateprod", "prodal.kol", "rashodi.dateoplati", "zakazi.dateoplati", "zarplata.date_zp",
     };
     expectedIndexes.sort();
     indexes.sort(); // the server's collation puts "ttnsp" before "ttn_pay"

@@ -336,38 +336,57 @@ TEST_F(DocumentsTest, WriteOffPayrollAndAccountCardGolden)
     expectGolden(PrintAccountCard(ctx, 5, 2024), QStringLiteral("kartochka"));
 }
 
-// 100.00 over 13 months is 7.69 a month from November 2023 to November 2024: the months
-// leave 0.03 of the value undepreciated, and the card shows that rest as it stands.
+// 100.00 over 13 months is 7.69 a month from November 2023, the last month (November
+// 2024) books the remaining 7.72, as the tax books do. Goods line 21 holds a second asset,
+// put into service later: its card is its own.
 TEST_F(DocumentsTest, FixedAssetCardGolden)
 {
     db().execute(QStringLiteral("INSERT INTO ttnsp (id, ttn, date, stoim, id_klients) VALUES (7, 'ТН 0123', '2023-11-10', 120, 2)"));
     db().execute(QStringLiteral("INSERT INTO ttn (id, idsp, naim, kolvo, stoim, nds, RoznNadb, cena) VALUES "
-                                "(21, 7, ?, 1, 100, 20, 0, 0), (22, 7, 'Сейф', 1, 10.01, 20, 0, 0), (23, 7, 'Бумага', 5, 1, 20, 0, 0)"),
+                                "(21, 7, ?, 2, 100, 20, 0, 0), (22, 7, 'Сейф', 1, 10.01, 20, 0, 0), (23, 7, 'Бумага', 5, 1, 20, 0, 0)"),
                  {QStringLiteral("Станок \"ТВ-1\" \\ <база> & 'стол'")});
-    db().execute(QStringLiteral("INSERT INTO osn_sredstva (id_ttn, date_vvod, srok_mes, shifr) VALUES "
-                                "(21, '2023-11-15', 13, 12345), (22, '2022-12-31', 13, 0)"));
+    db().execute(QStringLiteral("INSERT INTO osn_sredstva (id, id_ttn, date_vvod, srok_mes, shifr) VALUES "
+                                "(31, 21, '2023-11-15', 13, 12345), (32, 22, '2022-12-31', 13, 0), (33, 21, '2024-02-20', 14, 12346)"));
     DocumentContext ctx = context();
-    expectGolden(PrintAssetCard(ctx, 21), QStringLiteral("osnovnsredstva"));
+    expectGolden(PrintAssetCard(ctx, 31), QStringLiteral("osnovnsredstva"));
 
-    // A business without VAT counts the value with it: 10.01 + 2.00 = 12.01, 0.92 a month.
-    // Depreciated through December 2023 and written off on 31.01.2024, so it is in the act 1/2024.
+    const auto card = [&](int asset) {
+        const QString file = PrintAssetCard(ctx, asset);
+        QFile f(file);
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << ui.log.join(QLatin1Char('\n')).toStdString();
+        return DocxDocument::fromBytes(f.readAll(), file).bodyLines();
+    };
+    // The second asset of line 21: 100.00 over 14 months, 7.14 a month, 7.18 in its last
+    // (March 2025); not written off yet on 20.05.2024.
+    QStringList lines = card(33);
+    EXPECT_TRUE(lines.contains(QStringLiteral("Норма амортизации: 14 мес.")));
+    EXPECT_TRUE(lines.contains(QStringLiteral("Документ поступления: ТТН/ТН №ТН 0123 от 10.11.2023")));
+    EXPECT_TRUE(lines.contains(QStringLiteral("Дата ввода в эксплуатацию: 20.02.2024")));
+    EXPECT_TRUE(lines.contains(QStringLiteral("Дата списания: 20.04.2025")));
+    EXPECT_TRUE(lines.contains(QStringLiteral("[t1 r2 c1] Февраль 2024")));
+    EXPECT_TRUE(lines.contains(QStringLiteral("[t1 r2 c2] 7,14")));
+    EXPECT_TRUE(lines.contains(QStringLiteral("[t1 r19 c1] Март 2025")));
+    EXPECT_TRUE(lines.contains(QStringLiteral("[t1 r19 c2] 7,18")));
+    EXPECT_TRUE(lines.contains(QStringLiteral("[t1 r19 c3] 0,00")));
+    EXPECT_TRUE(lines.contains(QStringLiteral("[t1 r21 c2] 100,00")));
+
+    // A business without VAT counts the value with it: 10.01 + 2.00 = 12.01, 0.92 a month and
+    // 0.97 in the last. Depreciated through December 2023 and written off on 31.01.2024, so
+    // it is in the act 1/2024.
     ctx.withVat = false;
-    const QString file = PrintAssetCard(ctx, 22);
-    ASSERT_FALSE(file.isEmpty());
-    QFile f(file);
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    const QStringList lines = DocxDocument::fromBytes(f.readAll(), file).bodyLines();
+    lines = card(32);
     EXPECT_TRUE(lines.contains(QStringLiteral("Документ поступления: ТТН/ТН №ТН 0123 от 10.11.2023 / Акт спис.№1/2024")));
     EXPECT_TRUE(lines.contains(QStringLiteral("Дата списания: 31.01.2024")));
     EXPECT_TRUE(lines.contains(QStringLiteral("[t1 r2 c1] Декабрь 2022")));
     EXPECT_TRUE(lines.contains(QStringLiteral("[t1 r2 c2] 0,92")));
     EXPECT_TRUE(lines.contains(QStringLiteral("[t1 r3 c1] ИТОГО за 4 квартал")));
-    EXPECT_TRUE(lines.contains(QStringLiteral("[t1 r20 c2] 11,96")));
-    EXPECT_TRUE(lines.contains(QStringLiteral("[t1 r20 c3] 0,05")));
+    EXPECT_TRUE(lines.contains(QStringLiteral("[t1 r18 c2] 0,97")));
+    EXPECT_TRUE(lines.contains(QStringLiteral("[t1 r20 c2] 12,01")));
+    EXPECT_TRUE(lines.contains(QStringLiteral("[t1 r20 c3] 0,00")));
 
-    // Goods that never became a fixed asset, or no goods at all: nothing is produced.
+    // A goods id is not an asset id, and no asset at all: nothing is produced.
     ui.log.clear();
-    EXPECT_TRUE(PrintAssetCard(ctx, 23).isEmpty());
+    EXPECT_TRUE(PrintAssetCard(ctx, 21).isEmpty());
     EXPECT_TRUE(PrintAssetCard(ctx, 999).isEmpty());
     EXPECT_EQ(ui.log, QStringList({QStringLiteral("info: Нет данных для документа"), QStringLiteral("info: Нет данных для документа")}));
 }
@@ -456,7 +475,7 @@ TEST_F(DocumentsTest, OfficeSuiteConvertsEveryProducedDocument)
     db().execute(QStringLiteral("INSERT INTO zarplata (id_users, date_zp, oklad, summa, nalog, pens, uderjano) VALUES (1, '2024-03-31', 1000, 1000, 130, 10, 0)"));
     db().execute(QStringLiteral("INSERT INTO ttnsp (id, ttn, date, stoim, id_klients) VALUES (7, 'ТН 0123', '2023-11-10', 120, 2)"));
     db().execute(QStringLiteral("INSERT INTO ttn (id, idsp, naim, kolvo, stoim, nds, RoznNadb, cena) VALUES (21, 7, 'Станок', 1, 100, 20, 0, 0)"));
-    db().execute(QStringLiteral("INSERT INTO osn_sredstva (id_ttn, date_vvod, srok_mes, shifr) VALUES (21, '2023-11-15', 13, 0)"));
+    db().execute(QStringLiteral("INSERT INTO osn_sredstva (id, id_ttn, date_vvod, srok_mes, shifr) VALUES (31, 21, '2023-11-15', 13, 0)"));
     DocumentContext ctx = context();
     const BasketDoc basketDoc = LoadBasketDoc(db(), b);
     const OrderDoc orderDoc = LoadOrderDoc(db(), order, true);
@@ -477,7 +496,7 @@ TEST_F(DocumentsTest, OfficeSuiteConvertsEveryProducedDocument)
         PrintWriteOffAct(ctx, 2024, 1, QString()),
         PrintPayrollStatement(ctx, 2024, 3),
         PrintAccountCard(ctx, 1, 2024),
-        PrintAssetCard(ctx, 21),
+        PrintAssetCard(ctx, 31),
     };
     ASSERT_FALSE(files.contains(QString())) << ui.log.join(QLatin1Char('\n')).toStdString();
     QTemporaryDir profile;

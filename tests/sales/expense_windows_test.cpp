@@ -139,7 +139,8 @@ TEST_F(ExpenseWindowTest, FixedAssetsWindow)
     const int g = int(db().insert(QStringLiteral("INSERT INTO ttn (idsp,naim,kolvo,stoim,nds,RoznNadb,cena) "
                                                  "VALUES (?,'Ноутбук Lenovo',1,1200,20,0,0)"),
                                   {w}));
-    db().exec(QStringLiteral("INSERT INTO osn_sredstva (id_ttn,date_vvod,srok_mes,shifr) VALUES (?,'2024-01-15',24,47011)"), {g});
+    const int asset = int(db().insert(
+        QStringLiteral("INSERT INTO osn_sredstva (id_ttn,date_vvod,srok_mes,shifr) VALUES (?,'2024-01-15',24,47011)"), {g}));
     bool noVat = false;
     TOsnovnSredstva a(db(), clock, ui, [&] { return noVat; });
     a.fill(2024, 1);
@@ -154,7 +155,7 @@ TEST_F(ExpenseWindowTest, FixedAssetsWindow)
         Shot(a, "fixed_assets_window");
         Child<QPushButton>(a, "okButton")->click();
     });
-    EXPECT_EQ(a.run(2024, 1), g);
+    EXPECT_EQ(a.run(2024, 1), asset); // the asset, not its goods line
 }
 
 } // namespace

@@ -48,6 +48,7 @@
 #include "sales/orders.h"
 #include "sales/write_off.h"
 #include "warehouse/ui/osnovn_sredstva.h"
+#include "documents/ui/tax_book_tab.h"
 #include "documents/documents.h"
 #include "warehouse/retail_register.h"
 #include "warehouse/ui/retail_register_tab.h"
@@ -158,6 +159,8 @@ int RunTorv(int argc, char** argv)
     auto* payroll = new PayrollTab(settings, shell.session(), shell.interaction(), main, main->tabPage(TabPayroll));
     main->tabPage(TabPayroll)->layout()->addWidget(payroll);
     auto* cashBook = new CashBookTab(settings, shell.session(), shell.interaction(), main->tabPage(TabCashBook));
+    auto* taxBook = new TaxBookTab(settings, shell.session(), shell.interaction(), main->tabPage(TabTaxBook));
+    main->tabPage(TabTaxBook)->layout()->addWidget(taxBook);
     main->tabPage(TabCashBook)->layout()->addWidget(cashBook);
     QObject::connect(main, &TForm1::tabActivated, cashBook, [&, cashBook](int tab) {
         if (tab == TabCashBook && shell.session().loggedIn())
@@ -474,6 +477,16 @@ int RunTorv(int argc, char** argv)
         windows.expenses->askEschf = [&](const EschfEntry& preset) { return windows.eschf->ask(preset); };
         windows.fixedAssets = std::make_unique<TOsnovnSredstva>(
             db, *windows.clock, shell.interaction(), [&] { return settings.boolValue(SettingKey::NoVat); }, main);
+        taxBook->afterLogin();
+        // "Учёт основных средств": the window, then the card of the asset chosen by OK.
+        taxBook->setFixedAssetsAction([&](int year, int quarterIndex) {
+            const std::optional<int> chosen = windows.fixedAssets->run(year, quarterIndex);
+            if (!chosen || *chosen == 0 || !shell.session().DbConnection)
+                return;
+            DocumentContext ctx{*shell.session().DbConnection, shell.interaction(), *windows.clock, shell.session(),
+                                shell.session().ProgramFolder, !settings.boolValue(SettingKey::NoVat), true};
+            PrintAssetCard(ctx, *chosen);
+        });
         {
             PaymentWindows::Links links;
             links.list = windows.list.get();

@@ -101,5 +101,5 @@ int TOsnovnSredstva::selectedId() const
     const QModelIndex i = form_->list->currentIndex();
     if (!i.isValid() || i.row() >= model_->rows().size())
         return 0;
-    return model_->rows()[i.row()].goodsId;
+    return model_->rows()[i.row()].assetId;
 }

@@ -39,9 +39,9 @@ public:
 
     // Fills the list and the sum of quarter `quarterIndex` (0 to 3) of `year`.
     void fill(int year, int quarterIndex);
-    // Fills, shows modally; the goods id of the asset chosen by OK or a double click.
+    // Fills, shows modally; the asset (osn_sredstva.id) chosen by OK or a double click.
     std::optional<int> run(int year, int quarterIndex);
-    int selectedId() const;
+    int selectedId() const; // the asset's osn_sredstva.id; 0 when none is selected
     FixedAssetModel* model() const { return model_; }
     Ui::TOsnovnSredstva* form() const { return form_.get(); }
 
