@@ -403,6 +403,8 @@ const QList<UpgradeStep>& UpgradeSteps()
           S("ALTER TABLE rashodi ADD INDEX `ix_dateoplati` (`dateoplati`);"),
           S("ALTER TABLE zakazi ADD INDEX `ix_dateoplati` (`dateoplati`);"),
           S("ALTER TABLE zarplata ADD INDEX `ix_date_zp` (`date_zp`);")}},
+        // The expenses list sums each expense's payment links from an index alone.
+        {406, {S("ALTER TABLE rashodi_pay ADD INDEX `ix_rashodi_summa` (`id_rashodi`,`summa`);")}},
     };
     return steps;
 }

@@ -294,6 +294,8 @@ TEST_F(SchemaTest, TablesAreInnoDbUtf8mb4WithTheirKeysAndIndexes)
         "rashodi.date",
         // The tax books: sold per goods line before a date, a year by payment date, pay rows.
         "prodal.id_ttn", "prodal.dateprod", "prodal.kol", "rashodi.dateoplati", "zakazi.dateoplati", "zarplata.date_zp",
+        // Each expense's paid sum from an index alone.
+        "rashodi_pay.id_rashodi", "rashodi_pay.summa",
     };
     expectedIndexes.sort();
     indexes.sort(); // the server's collation puts "ttnsp" before "ttn_pay"
