@@ -55,7 +55,7 @@ bool isBlank(QChar c)
 
 // The text of an amount already rounded to `decimals` (see toPlainText), written straight
 // into one string: lists format thousands of cells at a time.
-QString formatted(Amount shown, int decimals, char16_t point)
+QString formatted(Amount shown, int decimals, char16_t point, bool grouped = false)
 {
     const i128 v = shown.raw();
     const i128 absV = v < 0 ? -v : v;
@@ -82,12 +82,16 @@ QString formatted(Amount shown, int decimals, char16_t point)
         padding = decimals - shownDecimals;
     }
     const bool pointShown = decimals < 0 ? shownDecimals > 0 : decimals > 0;
-    QString out((v < 0 ? 1 : 0) + wholeDigits + (pointShown ? 1 : 0) + shownDecimals + padding, Qt::Uninitialized);
+    const int blanks = grouped ? (wholeDigits - 1) / 3 : 0;
+    QString out((v < 0 ? 1 : 0) + wholeDigits + blanks + (pointShown ? 1 : 0) + shownDecimals + padding, Qt::Uninitialized);
     QChar* p = out.data();
     if (v < 0)
         *p++ = u'-';
-    while (wholeDigits > 0)
+    while (wholeDigits > 0) {
         *p++ = digits[--wholeDigits];
+        if (grouped && wholeDigits > 0 && wholeDigits % 3 == 0)
+            *p++ = u' ';
+    }
     if (pointShown)
         *p++ = point;
     for (int i = 0; i < shownDecimals; ++i)
@@ -192,16 +196,7 @@ QString Amount::toText(int decimals) const
 
 QString Amount::toGroupedText(int decimals) const
 {
-    QString s = toText(decimals);
-    const bool negative = s.startsWith(u'-');
-    if (negative)
-        s.remove(0, 1);
-    int sep = s.indexOf(u',');
-    if (sep < 0)
-        sep = s.size();
-    for (int pos = sep - 3; pos > 0; pos -= 3)
-        s.insert(pos, u' ');
-    return negative ? u'-' + s : s;
+    return formatted(decimals >= 0 ? roundedHalfEven(decimals) : *this, decimals, u',', true);
 }
 
 Amount Amount::roundedHalfEven(int decimals) const

@@ -46,6 +46,13 @@ TEST(Amount, PrintsWithCommaAndGroups)
         EXPECT_EQ(A(c.x).toPlainText(c.decimals), QString::fromUtf8(c.text)) << c.x << " " << c.decimals;
         EXPECT_EQ(A(c.x).toText(c.decimals), QString::fromUtf8(c.text).replace(u'.', u',')) << c.x << " " << c.decimals;
     }
+    const Case groups[] = {
+        {"0", 2, "0,00"}, {"999", 2, "999,00"}, {"1000", 2, "1 000,00"}, {"-1000", 0, "-1 000"}, {"123456", -1, "123 456"},
+        {"1234567.891", -1, "1 234 567,891"}, {"-12345.5", 1, "-12 345,5"}, {"-999.995", 2, "-1 000,00"},
+        {"922337203685477.5807", 4, "922 337 203 685 477,5807"},
+    };
+    for (const Case& c : groups)
+        EXPECT_EQ(A(c.x).toGroupedText(c.decimals), QString::fromUtf8(c.text)) << c.x << " " << c.decimals;
 }
 
 TEST(Amount, RoundsAtExactHalves)
