@@ -132,15 +132,17 @@ QList<TSkladTable> WarehousePage(Database& db, const WarehouseFilter& f, int off
                                            "sklad.dopinf, ttnsp.date, sklad.id_skladname");
     const QString category = QStringLiteral(" LEFT JOIN skladkateg ON skladkateg.id=sklad.id_skladkateg");
     const QString order = WarehouseOrderBy(f);
+    // A page is chosen on narrow rows (the sort then moves keys and ids only) and its shown
+    // columns read for those rows alone, in the same order; the whole result (a caller
+    // taking every row) is read in one pass, as is an order by remaining or reserve.
+    const bool narrow = !stockOrder && limit <= 10000;
     QString sql;
     QVariantList params;
-    if (stockOrder) {
-        WarehouseSql s = BuildWarehouseSearch(f, GoodsStockJoins() + category);
+    if (!narrow) {
+        WarehouseSql s = BuildWarehouseSearch(f, (stockOrder ? GoodsStockJoins() : QString()) + category);
         sql = columns + s.fromWhere + order + QStringLiteral(" LIMIT ? OFFSET ?");
         params = s.params;
     } else {
-        // The page's ids are chosen on narrow rows (the sort then moves keys and ids only);
-        // the shown columns are read for those rows alone, in the same order.
         WarehouseSql s = BuildWarehouseSearch(f, f.sortColumn == WColumnCategory ? category : QString());
         sql = columns
             + QStringLiteral(" FROM (SELECT sklad.id_ttn") + s.fromWhere + order

@@ -5,6 +5,7 @@
 #include "warehouse/warehouse_search.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace {
 
@@ -183,7 +184,8 @@ TEST_F(WarehouseSearchTest, EveryOrderPagesWithoutLosingOrRepeatingRows)
             f.status = -1;
             f.sortColumn = column;
             f.descending = descending;
-            const QList<TSkladTable> whole = WarehousePage(db(), f, 0, 1000);
+            // Every row at once (one pass) and in pages (the narrow choice) agree.
+            const QList<TSkladTable> whole = WarehousePage(db(), f, 0, std::numeric_limits<int>::max());
             QList<int> wholeIds, paged;
             for (const TSkladTable& r : whole)
                 wholeIds << r.id;
