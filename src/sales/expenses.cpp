@@ -22,23 +22,19 @@ struct Refusal {
 
 const QString NoPayDateText = QStringLiteral("01.01.0001");
 
-// The list's columns from `from` (rashodi as r), the paid sums grouped over the payment
-// links of the expenses that `scope` (a condition on rashodi as y) selects; `WHERE`
-// completes the statement. The decimals come as text: the driver would parse every
-// DECIMAL cell into a double only to hand back its text.
-QString ListSelect(const QString& from, const QString& scope)
+// The list's statement over `from` (rashodi as r) and `where`: each expense with the sum of
+// its payment links, grouped by the expense (r.date, r.id: the date index's own order, so a
+// year read through it is grouped and ordered as it is read). The decimals come as text:
+// the driver would parse every DECIMAL cell into a double only to hand back its text.
+QString ListStatement(const QString& from, const QString& where, const QString& order)
 {
     return QStringLiteral(
                "SELECT r.id, r.nom, DATE_FORMAT(r.date,'%d.%m.%Y') AS datef, r.dopinf, r.status, "
                "CAST(r.summa AS CHAR), DATE_FORMAT(r.dateoplati,'%d.%m.%Y') AS dateopl, "
-               "CAST(IFNULL(p.oplacheno,0) AS CHAR) AS oplacheno, k.organization AS org FROM ")
+               "CAST(IFNULL(SUM(x.summa),0) AS CHAR) AS oplacheno, k.organization AS org FROM ")
         + from
-        + QStringLiteral(
-               " LEFT JOIN (SELECT STRAIGHT_JOIN x.id_rashodi, SUM(x.summa) AS oplacheno FROM rashodi y "
-               "JOIN rashodi_pay x ON x.id_rashodi=y.id WHERE ")
-        + scope
-        + QStringLiteral(" GROUP BY x.id_rashodi ORDER BY NULL) p ON p.id_rashodi=r.id "
-                         "LEFT JOIN klients k ON k.id=r.id_klients ");
+        + QStringLiteral(" LEFT JOIN rashodi_pay x ON x.id_rashodi=r.id LEFT JOIN klients k ON k.id=r.id_klients WHERE ")
+        + where + QStringLiteral(" GROUP BY r.date, r.id") + order;
 }
 
 ExpenseRow RowFrom(const QSqlQuery& q)
@@ -131,13 +127,12 @@ QString ExpenseRow::cell(int column) const
 QList<ExpenseRow> RefreshExpenseList(Database& db, int year)
 {
     QList<ExpenseRow> rows;
-    const QDate from(year, 1, 1);
-    const QDate to(year + 1, 1, 1);
     // A year is a fifth of five years' expenses: the server would rather read them all and
     // sort, though the date index gives the year's rows already in the list's order.
-    QSqlQuery q = db.exec(ListSelect(QStringLiteral("rashodi r FORCE INDEX (ix_date)"), QStringLiteral("y.date>=? AND y.date<?"))
-                              + QStringLiteral("WHERE r.date>=? AND r.date<? ORDER BY r.date DESC, r.id DESC"),
-                          {from, to, from, to});
+    QSqlQuery q = db.exec(ListStatement(QStringLiteral("rashodi r FORCE INDEX (ix_date)"),
+                                        QStringLiteral("r.date>=? AND r.date<?"),
+                                        QStringLiteral(" ORDER BY r.date DESC, r.id DESC")),
+                          {QDate(year, 1, 1), QDate(year + 1, 1, 1)});
     if (q.size() > 0)
         rows.reserve(q.size());
     while (q.next())
@@ -147,7 +142,7 @@ QList<ExpenseRow> RefreshExpenseList(Database& db, int year)
 
 std::optional<ExpenseRow> ReadExpenseRow(Database& db, int id)
 {
-    QSqlQuery q = db.exec(ListSelect(QStringLiteral("rashodi r"), QStringLiteral("y.id=?")) + QStringLiteral("WHERE r.id=?"), {id, id});
+    QSqlQuery q = db.exec(ListStatement(QStringLiteral("rashodi r"), QStringLiteral("r.id=?"), QString()), {id});
     if (!q.next())
         return std::nullopt;
     return RowFrom(q);
