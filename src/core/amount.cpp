@@ -1,5 +1,6 @@
 #include "core/amount.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -50,6 +51,54 @@ std::int64_t pow10(int n)
 bool isBlank(QChar c)
 {
     return c == QChar(0x20) || c == QChar(0xA0) || c == QChar(0x202F);
+}
+
+// The text of an amount already rounded to `decimals` (see toPlainText), written straight
+// into one string: lists format thousands of cells at a time.
+QString formatted(Amount shown, int decimals, char16_t point, bool grouped = false)
+{
+    const i128 v = shown.raw();
+    const i128 absV = v < 0 ? -v : v;
+    auto whole = static_cast<unsigned long long>(absV / Amount::Scale);
+    const auto frac = static_cast<int>(absV % Amount::Scale);
+    char16_t digits[24];
+    int wholeDigits = 0;
+    do {
+        digits[wholeDigits++] = char16_t(u'0' + whole % 10);
+        whole /= 10;
+    } while (whole != 0);
+    char16_t fracDigits[Amount::Decimals];
+    for (int i = Amount::Decimals - 1, f = frac; i >= 0; --i, f /= 10)
+        fracDigits[i] = char16_t(u'0' + f % 10);
+    // Decimals shown from the four kept, and zeros written past them.
+    int shownDecimals = 0;
+    int padding = 0;
+    if (decimals < 0) {
+        shownDecimals = Amount::Decimals;
+        while (shownDecimals > 0 && fracDigits[shownDecimals - 1] == u'0')
+            --shownDecimals;
+    } else {
+        shownDecimals = std::min(decimals, Amount::Decimals);
+        padding = decimals - shownDecimals;
+    }
+    const bool pointShown = decimals < 0 ? shownDecimals > 0 : decimals > 0;
+    const int blanks = grouped ? (wholeDigits - 1) / 3 : 0;
+    QString out((v < 0 ? 1 : 0) + wholeDigits + blanks + (pointShown ? 1 : 0) + shownDecimals + padding, Qt::Uninitialized);
+    QChar* p = out.data();
+    if (v < 0)
+        *p++ = u'-';
+    while (wholeDigits > 0) {
+        *p++ = digits[--wholeDigits];
+        if (grouped && wholeDigits > 0 && wholeDigits % 3 == 0)
+            *p++ = u' ';
+    }
+    if (pointShown)
+        *p++ = point;
+    for (int i = 0; i < shownDecimals; ++i)
+        *p++ = fracDigits[i];
+    for (int i = 0; i < padding; ++i)
+        *p++ = u'0';
+    return out;
 }
 
 } // namespace
@@ -137,51 +186,17 @@ Amount Amount::fromDecimalText(QStringView text)
 
 QString Amount::toPlainText(int decimals) const
 {
-    Amount shown = decimals >= 0 ? roundedHalfEven(decimals) : *this;
-    const i128 v = shown.raw_;
-    const i128 absV = v < 0 ? -v : v;
-    const auto whole = static_cast<unsigned long long>(absV / Scale);
-    auto frac = static_cast<long long>(absV % Scale);
-    QString out;
-    if (v < 0)
-        out += u'-';
-    out += QString::number(whole);
-    if (decimals < 0) {
-        if (frac != 0) {
-            QString f = QString::number(frac).rightJustified(Decimals, u'0');
-            while (f.endsWith(u'0'))
-                f.chop(1);
-            out += u'.' + f;
-        }
-    } else if (decimals > 0) {
-        const int d = decimals > Decimals ? Decimals : decimals;
-        frac /= pow10(Decimals - d);
-        out += u'.' + QString::number(frac).rightJustified(d, u'0');
-        for (int i = d; i < decimals; ++i)
-            out += u'0';
-    }
-    return out;
+    return formatted(decimals >= 0 ? roundedHalfEven(decimals) : *this, decimals, u'.');
 }
 
 QString Amount::toText(int decimals) const
 {
-    QString s = toPlainText(decimals);
-    s.replace(u'.', u',');
-    return s;
+    return formatted(decimals >= 0 ? roundedHalfEven(decimals) : *this, decimals, u',');
 }
 
 QString Amount::toGroupedText(int decimals) const
 {
-    QString s = toText(decimals);
-    const bool negative = s.startsWith(u'-');
-    if (negative)
-        s.remove(0, 1);
-    int sep = s.indexOf(u',');
-    if (sep < 0)
-        sep = s.size();
-    for (int pos = sep - 3; pos > 0; pos -= 3)
-        s.insert(pos, u' ');
-    return negative ? u'-' + s : s;
+    return formatted(decimals >= 0 ? roundedHalfEven(decimals) : *this, decimals, u',', true);
 }
 
 Amount Amount::roundedHalfEven(int decimals) const

@@ -409,6 +409,8 @@ const QList<UpgradeStep>& UpgradeSteps()
           S("ALTER TABLE korzina_pay ADD INDEX `ix_line_amount` (`id_vipiski`,`summa`);"),
           S("ALTER TABLE zakazi_pay ADD INDEX `ix_line_amount` (`id_vipiski`,`summa`);"),
           S("ALTER TABLE rashodi_pay ADD INDEX `ix_line_amount` (`id_vipiski`,`summa`);")}},
+        // The expenses list sums each expense's payment links from an index alone.
+        {407, {S("ALTER TABLE rashodi_pay ADD INDEX `ix_rashodi_summa` (`id_rashodi`,`summa`);")}},
     };
     return steps;
 }

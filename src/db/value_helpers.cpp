@@ -103,6 +103,22 @@ QString NormalizeNumberText(const QString& text)
 
 Amount ParseDecimal(const QString& text)
 {
+    // The common cell, plain digits with at most one separator and a leading minus, is
+    // read as it is; blanks and anything unusual take the normalising path below.
+    bool plain = true;
+    bool digit = false;
+    int separators = 0;
+    for (qsizetype i = 0; i < text.size() && plain; ++i) {
+        const QChar c = text[i];
+        if (isDigit(c))
+            digit = true;
+        else if (c == u',' || c == u'.')
+            ++separators;
+        else if (!(c == u'-' && i == 0))
+            plain = false;
+    }
+    if (plain && digit && separators <= 1)
+        return Amount::parse(text).value_or(Amount{});
     const std::optional<QString> s = numberText(text);
     if (!s)
         return {};
@@ -112,6 +128,13 @@ Amount ParseDecimal(const QString& text)
 
 qint64 ParseInteger(const QString& text)
 {
+    // Up to 18 plain digits cannot overflow: read them without copying the text.
+    if (!text.isEmpty() && text.size() <= 18 && std::all_of(text.cbegin(), text.cend(), isDigit)) {
+        qint64 value = 0;
+        for (QChar c : text)
+            value = value * 10 + (c.unicode() - u'0');
+        return value;
+    }
     const QString s = withoutBlanks(text);
     for (qsizetype i = 0; i < s.size(); ++i) {
         const QChar c = s[i];

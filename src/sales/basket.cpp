@@ -13,6 +13,7 @@
 #include <QCryptographicHash>
 #include <QSqlQuery>
 #include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -31,6 +32,13 @@ const QList<BasketField>& FieldsOf(BasketLayout layout)
 QString MoneyCell(const Amount& a)
 {
     return a.toText(2);
+}
+
+// "0,00", shared by every line without a discount.
+const QString& ZeroMoneyCell()
+{
+    static const QString zero = MoneyCell(Amount());
+    return zero;
 }
 
 // The column limits of korzina and korzsp.
@@ -188,7 +196,7 @@ BasketTotals RecalcBasket(QList<BasketRow>& rows, BasketLayout layout, const Bas
             row.vatSum.clear();
         }
         row.cost = MoneyCell(cost);
-        row.discount = MoneyCell(discount);
+        row.discount = discount.isZero() ? ZeroMoneyCell() : MoneyCell(discount);
         t.total += cost;
         t.discount += discount;
     }
@@ -295,30 +303,29 @@ QHash<int, Amount> GoodsRates(Database& db, const QList<int>& ids)
 
 namespace {
 
-// The fingerprint of a header (name, date, stoim, snds, status) and its lines (id_ttn,
-// naim, serial, ed_izm, kolvo, cena, nds, garant) in id order, as the server returns them.
-QByteArray StampOf(const QStringList& header, const QList<QStringList>& lines)
-{
-    QCryptographicHash h(QCryptographicHash::Sha256);
-    const auto add = [&](const QStringList& values) {
-        for (const QString& v : values) {
-            h.addData(QByteArrayView(reinterpret_cast<const char*>(v.utf16()), v.size() * qsizetype(sizeof(char16_t))));
-            h.addData(QByteArrayView("\x1f", 1));
-        }
-        h.addData(QByteArrayView("\x1e", 1));
-    };
-    add(header);
-    for (const QStringList& l : lines)
-        add(l);
-    return h.result();
-}
+// What the fingerprint of a basket is taken over: its header (name, date, stoim, snds,
+// status) and its lines (id_ttn, naim, serial, ed_izm, kolvo, cena, nds, garant) in id
+// order, every value as the server returns it.
+class StampData {
+public:
+    void add(const QString& value)
+    {
+        data_.append(reinterpret_cast<const char*>(value.constData()), value.size() * qsizetype(sizeof(char16_t)));
+        data_.append('\x1f');
+    }
+    void endRecord() { data_.append('\x1e'); }
+    QByteArray& bytes() { return data_; }
+    QByteArray digest() const { return QCryptographicHash::hash(data_, QCryptographicHash::Blake2b_256); }
 
-QStringList Values(const QSqlQuery& q, int from, int count)
+private:
+    QByteArray data_;
+};
+
+void AddValues(StampData& stamp, const QSqlQuery& q, int from, int count)
 {
-    QStringList out;
     for (int i = from; i < from + count; ++i)
-        out << q.value(i).toString();
-    return out;
+        stamp.add(q.value(i).toString());
+    stamp.endRecord();
 }
 
 } // namespace
@@ -328,14 +335,14 @@ QByteArray StoredBasketStamp(Database& db, int id)
     QSqlQuery head = db.exec(QStringLiteral("SELECT name, date, stoim, snds, status FROM korzsp WHERE id=?"), {id});
     if (!head.next())
         return {};
-    const QStringList header = Values(head, 0, 5);
-    QList<QStringList> lines;
+    StampData stamp;
+    AddValues(stamp, head, 0, 5);
     QSqlQuery l = db.exec(QStringLiteral("SELECT id_ttn, naim, serial, ed_izm, kolvo, cena, nds, garant FROM korzina "
                                          "WHERE id_korzsp=? ORDER BY id"),
                           {id});
     while (l.next())
-        lines << Values(l, 0, 8);
-    return StampOf(header, lines);
+        AddValues(stamp, l, 0, 8);
+    return stamp.digest();
 }
 
 std::optional<BasketDraft> ReadStoredBasket(Database& db, int id, const Amount& defaultRate)
@@ -367,42 +374,84 @@ std::optional<BasketDraft> ReadStoredBasket(Database& db, int id, const Amount& 
     d.storedTotal = AmountValue(q, 9);
     d.layout = q.value(10).toInt() == 1 ? BasketLayout::Vat : BasketLayout::Plain;
     d.rates.defaultRate = defaultRate;
-    const QStringList header = Values(q, 11, 5);
+    StampData stamp;
+    AddValues(stamp, q, 11, 5);
 
-    // One read of the lines serves the table (by name) and the stamp (by id).
-    QSqlQuery l = db.exec(QStringLiteral("SELECT b.id_ttn, b.naim, IFNULL(b.serial,''), b.ed_izm, b.kolvo, b.cena, b.nds, "
-                                         "IFNULL(b.garant,''), b.id, b.serial, b.garant, t.nds FROM korzina b "
-                                         "LEFT JOIN ttn t ON t.id=b.id_ttn AND b.id_ttn<>0 WHERE b.id_korzsp=? "
-                                         "ORDER BY b.naim, b.id"),
+    // One read of the lines serves the table (by name) and the stamp (by id). The decimals
+    // come as text: the driver would turn every DECIMAL cell into a double on each read
+    // only to hand back its text, which is all that is used here.
+    QSqlQuery l = db.exec(QStringLiteral("SELECT b.id_ttn, b.naim, b.serial, b.ed_izm, CAST(b.kolvo AS CHAR), "
+                                         "CAST(b.cena AS CHAR), CAST(b.nds AS CHAR), b.garant, b.id, CAST(t.nds AS CHAR) "
+                                         "FROM korzina b LEFT JOIN ttn t ON t.id=b.id_ttn AND b.id_ttn<>0 "
+                                         "WHERE b.id_korzsp=? ORDER BY b.naim, b.id"),
                           {id});
-    QList<std::pair<int, QStringList>> stored;
+    // Each line's stamp record is written in table order and put in id order at the end.
+    struct Record {
+        int id;
+        qsizetype from, to;
+    };
+    std::vector<Record> records;
+    StampData lines;
+    if (l.size() > 0) {
+        d.rows.reserve(l.size());
+        d.rates.goods.reserve(l.size());
+        records.reserve(size_t(l.size()));
+        lines.bytes().reserve(l.size() * 160);
+    }
+    const auto orEmpty = [](const QVariant& v) { return v.isNull() ? QStringLiteral("") : v.toString(); };
+    // Quantities and rates mostly repeat from line to line: each run of equal values is
+    // converted once and its text shared.
+    struct Converted {
+        QString from, text;
+        Amount value;
+    };
+    const auto convert = [](Converted& c, const QString& raw, int decimals) -> const Converted& {
+        if (c.text.isNull() || raw != c.from) {
+            c.from = raw;
+            c.value = Amount::fromDecimalText(raw);
+            c.text = c.value.toText(decimals);
+        }
+        return c;
+    };
+    Converted lastQuantity, lastRate, lastGoodsRate;
     while (l.next()) {
-        QStringList raw = Values(l, 0, 8);
-        raw[2] = l.value(9).toString();
-        raw[7] = l.value(10).toString();
-        stored.append({l.value(8).toInt(), raw});
+        const qsizetype from = lines.bytes().size();
+        const QVariant goodsValue = l.value(0);
+        const int goodsId = goodsValue.toInt();
+        const QString goodsText = QString::number(goodsId);
+        const QVariant serial = l.value(2);
+        const QVariant guarantee = l.value(7);
+        const QString quantity = l.value(4).toString();
+        const QString price = l.value(5).toString();
+        const QString rate = l.value(6).toString();
         BasketRow r;
-        const int goodsId = l.value(0).toInt();
-        r.goodsId = goodsId != 0 ? QString::number(goodsId) : QString();
+        r.goodsId = goodsId != 0 ? goodsText : QString();
         r.name = l.value(1).toString();
-        r.serial = l.value(2).toString();
+        r.serial = orEmpty(serial);
         r.unit = l.value(3).toString();
-        r.quantity = AmountValue(l, 4).toText();
-        r.price = AmountValue(l, 5).toText(2);
+        r.quantity = convert(lastQuantity, quantity, -1).text;
+        r.price = Amount::fromDecimalText(price).toText(2);
         if (d.layout == BasketLayout::Vat)
-            r.rate = AmountValue(l, 6).toText();
-        r.guarantee = l.value(7).toString();
-        d.rows.append(r);
-        if (goodsId != 0 && !l.value(11).isNull())
-            d.rates.goods.insert(goodsId, AmountValue(l, 11));
+            r.rate = convert(lastRate, rate, -1).text;
+        r.guarantee = orEmpty(guarantee);
+        for (const QString& v : {goodsText, r.name, serial.toString(), r.unit, quantity, price, rate, guarantee.toString()})
+            lines.add(v);
+        lines.endRecord();
+        records.push_back({l.value(8).toInt(), from, lines.bytes().size()});
+        d.rows.append(std::move(r));
+        if (goodsId != 0) {
+            const QVariant goodsRate = l.value(9);
+            if (!goodsRate.isNull())
+                d.rates.goods.insert(goodsId, convert(lastGoodsRate, goodsRate.toString(), -1).value);
+        }
     }
     if (d.rows.isEmpty())
         d.rows.append(BasketRow());
-    std::sort(stored.begin(), stored.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    QList<QStringList> lines;
-    for (const auto& s : stored)
-        lines << s.second;
-    d.stamp = StampOf(header, lines);
+    std::sort(records.begin(), records.end(), [](const Record& a, const Record& b) { return a.id < b.id; });
+    stamp.bytes().reserve(stamp.bytes().size() + lines.bytes().size());
+    for (const Record& r : records)
+        stamp.bytes().append(lines.bytes().constData() + r.from, r.to - r.from);
+    d.stamp = stamp.digest();
     d.recalc();
     return d;
 }

@@ -22,16 +22,19 @@ struct Refusal {
 
 const QString NoPayDateText = QStringLiteral("01.01.0001");
 
-// The list's columns; `WHERE` completes the statement.
-QString ListSelect()
+// The list's statement over `from` (rashodi as r) and `where`: each expense with the sum of
+// its payment links, grouped by the expense (r.date, r.id: the date index's own order, so a
+// year read through it is grouped and ordered as it is read). The decimals come as text:
+// the driver would parse every DECIMAL cell into a double only to hand back its text.
+QString ListStatement(const QString& from, const QString& where, const QString& order)
 {
     return QStringLiteral(
-        "SELECT r.id, r.nom, DATE_FORMAT(r.date,'%d.%m.%Y') AS datef, r.dopinf, r.status, r.summa, "
-        "DATE_FORMAT(r.dateoplati,'%d.%m.%Y') AS dateopl, IFNULL(p.oplacheno,0) AS oplacheno, k.organization AS org "
-        "FROM rashodi r "
-        "LEFT JOIN (SELECT id_rashodi, SUM(summa) AS oplacheno FROM rashodi_pay GROUP BY id_rashodi) p "
-        "ON p.id_rashodi=r.id "
-        "LEFT JOIN klients k ON k.id=r.id_klients ");
+               "SELECT r.id, r.nom, DATE_FORMAT(r.date,'%d.%m.%Y') AS datef, r.dopinf, r.status, "
+               "CAST(r.summa AS CHAR), DATE_FORMAT(r.dateoplati,'%d.%m.%Y') AS dateopl, "
+               "CAST(IFNULL(SUM(x.summa),0) AS CHAR) AS oplacheno, k.organization AS org FROM ")
+        + from
+        + QStringLiteral(" LEFT JOIN rashodi_pay x ON x.id_rashodi=r.id LEFT JOIN klients k ON k.id=r.id_klients WHERE ")
+        + where + QStringLiteral(" GROUP BY r.date, r.id") + order;
 }
 
 ExpenseRow RowFrom(const QSqlQuery& q)
@@ -42,9 +45,11 @@ ExpenseRow RowFrom(const QSqlQuery& q)
     r.date = q.value(2).toString();
     r.comment = q.value(3).toString();
     r.status = ExpenseStatusName(q.value(4).toInt());
-    r.sum = GroupThousands(AmountValue(q, 5).toPlainText());
-    r.payDate = q.value(6).isNull() ? NoPayDateText : q.value(6).toString();
-    r.paid = GroupThousands(AmountValue(q, 7).toPlainText());
+    // Both sums are whole cents (DECIMAL(10,2) and their total).
+    r.sum = AmountValue(q, 5).toGroupedText(2);
+    const QVariant payDate = q.value(6);
+    r.payDate = payDate.isNull() ? NoPayDateText : payDate.toString();
+    r.paid = AmountValue(q, 7).toGroupedText(2);
     r.organization = q.value(8).toString();
     return r;
 }
@@ -122,8 +127,14 @@ QString ExpenseRow::cell(int column) const
 QList<ExpenseRow> RefreshExpenseList(Database& db, int year)
 {
     QList<ExpenseRow> rows;
-    QSqlQuery q = db.exec(ListSelect() + QStringLiteral("WHERE r.date>=? AND r.date<? ORDER BY r.date DESC, r.id DESC"),
+    // A year is a fifth of five years' expenses: the server would rather read them all and
+    // sort, though the date index gives the year's rows already in the list's order.
+    QSqlQuery q = db.exec(ListStatement(QStringLiteral("rashodi r FORCE INDEX (ix_date)"),
+                                        QStringLiteral("r.date>=? AND r.date<?"),
+                                        QStringLiteral(" ORDER BY r.date DESC, r.id DESC")),
                           {QDate(year, 1, 1), QDate(year + 1, 1, 1)});
+    if (q.size() > 0)
+        rows.reserve(q.size());
     while (q.next())
         rows << RowFrom(q);
     return rows;
@@ -131,7 +142,7 @@ QList<ExpenseRow> RefreshExpenseList(Database& db, int year)
 
 std::optional<ExpenseRow> ReadExpenseRow(Database& db, int id)
 {
-    QSqlQuery q = db.exec(ListSelect() + QStringLiteral("WHERE r.id=?"), {id});
+    QSqlQuery q = db.exec(ListStatement(QStringLiteral("rashodi r"), QStringLiteral("r.id=?"), QString()), {id});
     if (!q.next())
         return std::nullopt;
     return RowFrom(q);

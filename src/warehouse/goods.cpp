@@ -79,7 +79,8 @@ QHash<int, GoodsStock> GoodsStockOf(Database& db, const QList<int>& ids)
     if (ids.isEmpty())
         return out;
     const QString in = IdList(ids);
-    QSqlQuery q = db.exec(QStringLiteral("SELECT ttn.id, %1, %2 FROM ttn %3 WHERE ttn.id IN (%4)")
+    // The figures as text: the driver would parse each DECIMAL into a double only to hand back its text.
+    QSqlQuery q = db.exec(QStringLiteral("SELECT ttn.id, CAST(%1 AS CHAR), CAST(%2 AS CHAR) FROM ttn %3 WHERE ttn.id IN (%4)")
                               .arg(GoodsRemainingSql(), GoodsReserveSql(), GoodsStockJoins(in), in));
     while (q.next())
         out.insert(q.value(0).toInt(), {AmountValue(q, 1), AmountValue(q, 2)});

@@ -8,6 +8,28 @@
 
 #include <QSqlQuery>
 
+namespace {
+
+// dd.MM.yyyy, as QDate::toString would write it, without parsing the format for each of
+// a year's waybills; empty for an invalid date.
+QString DottedDate(const QDate& d)
+{
+    if (!d.isValid())
+        return {};
+    const int day = d.day();
+    const int month = d.month();
+    const int year = d.year();
+    if (year < 0 || year > 9999)
+        return d.toString(QStringLiteral("dd.MM.yyyy"));
+    const char16_t text[] = {char16_t(u'0' + day / 10),          char16_t(u'0' + day % 10),        u'.',
+                             char16_t(u'0' + month / 10),        char16_t(u'0' + month % 10),      u'.',
+                             char16_t(u'0' + year / 1000),       char16_t(u'0' + year / 100 % 10), char16_t(u'0' + year / 10 % 10),
+                             char16_t(u'0' + year % 10)};
+    return QString(reinterpret_cast<const QChar*>(text), 10);
+}
+
+} // namespace
+
 QString WarehouseColumnCaption(int column)
 {
     return column >= 0 && column < StockText::Columns.size() ? StockText::Columns.at(column) : QString();
@@ -105,14 +127,32 @@ QList<TSkladTable> WarehousePage(Database& db, const WarehouseFilter& f, int off
     // grouping every sale for the whole filter would cost a scan of the sales per search.
     // Only an order by remaining or reserve needs the stock of every row.
     const bool stockOrder = !f.byIds && (f.sortColumn == WColumnRemaining || f.sortColumn == WColumnReserve);
-    WarehouseSql s = BuildWarehouseSearch(f, (stockOrder ? GoodsStockJoins() : QString())
-                                                 + QStringLiteral(" LEFT JOIN skladkateg ON skladkateg.id=sklad.id_skladkateg"));
-    s.params << limit << offset;
-    QSqlQuery q = db.exec(QStringLiteral("SELECT sklad.id_ttn, ttn.kolvo, ttn.cena, ttnsp.ttn, sklad.naim, ttn.sn, "
-                                         "IFNULL(sklad.status,0), IFNULL(skladkateg.naim,''), sklad.dopinf, ttnsp.date, "
-                                         "sklad.id_skladname")
-                              + s.fromWhere + WarehouseOrderBy(f) + QStringLiteral(" LIMIT ? OFFSET ?"),
-                          s.params);
+    const QString columns = QStringLiteral("SELECT sklad.id_ttn, CAST(ttn.kolvo AS CHAR), CAST(ttn.cena AS CHAR), ttnsp.ttn, "
+                                           "sklad.naim, ttn.sn, IFNULL(sklad.status,0), IFNULL(skladkateg.naim,''), "
+                                           "sklad.dopinf, ttnsp.date, sklad.id_skladname");
+    const QString category = QStringLiteral(" LEFT JOIN skladkateg ON skladkateg.id=sklad.id_skladkateg");
+    const QString order = WarehouseOrderBy(f);
+    // A page is chosen on narrow rows (the sort then moves keys and ids only) and its shown
+    // columns read for those rows alone, in the same order; the whole result (a caller
+    // taking every row) is read in one pass, as is an order by remaining or reserve.
+    const bool narrow = !stockOrder && limit <= 10000;
+    QString sql;
+    QVariantList params;
+    if (!narrow) {
+        WarehouseSql s = BuildWarehouseSearch(f, (stockOrder ? GoodsStockJoins() : QString()) + category);
+        sql = columns + s.fromWhere + order + QStringLiteral(" LIMIT ? OFFSET ?");
+        params = s.params;
+    } else {
+        WarehouseSql s = BuildWarehouseSearch(f, f.sortColumn == WColumnCategory ? category : QString());
+        sql = columns
+            + QStringLiteral(" FROM (SELECT sklad.id_ttn") + s.fromWhere + order
+            + QStringLiteral(" LIMIT ? OFFSET ?) page_ids JOIN sklad ON sklad.id_ttn=page_ids.id_ttn "
+                             "JOIN ttn ON ttn.id=sklad.id_ttn JOIN ttnsp ON ttnsp.id=ttn.idsp")
+            + category + order;
+        params = s.params;
+    }
+    params << limit << offset;
+    QSqlQuery q = db.exec(sql, params);
     QList<TSkladTable> rows;
     QList<int> ids;
     while (q.next()) {
@@ -209,7 +249,7 @@ QStringList WaybillPickList(Database& db, const WarehouseFilter& f)
     QSqlQuery q = db.exec(sql, params);
     QStringList items;
     while (q.next())
-        items << q.value(0).toString() + QStringLiteral(" - ") + q.value(1).toDate().toString(QStringLiteral("dd.MM.yyyy"));
+        items << q.value(0).toString() + QStringLiteral(" - ") + DottedDate(q.value(1).toDate());
     return items;
 }
 

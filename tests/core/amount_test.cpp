@@ -31,6 +31,28 @@ TEST(Amount, PrintsWithCommaAndGroups)
     EXPECT_EQ(A("7").toPlainText(), QStringLiteral("7"));
     EXPECT_EQ(A("-0.5").toPlainText(2), QStringLiteral("-0.50"));
     EXPECT_EQ(A("2.345").toPlainText(2), QStringLiteral("2.34"));
+
+    // Every number of decimals, signs, zeros and the ends of the range.
+    struct Case { const char* x; int decimals; const char* text; };
+    const Case cases[] = {
+        {"0", -1, "0"}, {"0", 0, "0"}, {"0", 2, "0.00"}, {"0", 6, "0.000000"},
+        {"1.5", -1, "1.5"}, {"1.5", 0, "2"}, {"2.5", 0, "2"}, {"1.5", 1, "1.5"}, {"1.5", 4, "1.5000"},
+        {"1.5", 7, "1.5000000"}, {"-1.0001", -1, "-1.0001"}, {"-1.0001", 3, "-1.000"}, {"-0.004", 2, "0.00"},
+        {"-0.005", 2, "0.00"}, {"-0.0051", 2, "-0.01"}, {"10.05", -1, "10.05"}, {"1000000", -1, "1000000"},
+        {"0.0001", -1, "0.0001"}, {"0.001", 3, "0.001"},
+        {"922337203685477.5807", -1, "922337203685477.5807"}, {"-922337203685477.5807", 4, "-922337203685477.5807"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(A(c.x).toPlainText(c.decimals), QString::fromUtf8(c.text)) << c.x << " " << c.decimals;
+        EXPECT_EQ(A(c.x).toText(c.decimals), QString::fromUtf8(c.text).replace(u'.', u',')) << c.x << " " << c.decimals;
+    }
+    const Case groups[] = {
+        {"0", 2, "0,00"}, {"999", 2, "999,00"}, {"1000", 2, "1 000,00"}, {"-1000", 0, "-1 000"}, {"123456", -1, "123 456"},
+        {"1234567.891", -1, "1 234 567,891"}, {"-12345.5", 1, "-12 345,5"}, {"-999.995", 2, "-1 000,00"},
+        {"922337203685477.5807", 4, "922 337 203 685 477,5807"},
+    };
+    for (const Case& c : groups)
+        EXPECT_EQ(A(c.x).toGroupedText(c.decimals), QString::fromUtf8(c.text)) << c.x << " " << c.decimals;
 }
 
 TEST(Amount, RoundsAtExactHalves)

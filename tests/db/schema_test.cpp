@@ -297,6 +297,8 @@ TEST_F(SchemaTest, TablesAreInnoDbUtf8mb4WithTheirKeysAndIndexes)
         // The link sums of a range of statement lines, from the index alone.
         "ttn_pay.id_vipiski", "ttn_pay.summa", "korzina_pay.id_vipiski", "korzina_pay.summa", "zakazi_pay.id_vipiski",
         "zakazi_pay.summa", "rashodi_pay.id_vipiski", "rashodi_pay.summa",
+        // Each expense's paid sum from an index alone.
+        "rashodi_pay.id_rashodi", "rashodi_pay.summa",
     };
     expectedIndexes.sort();
     indexes.sort(); // the server's collation puts "ttnsp" before "ttn_pay"

@@ -290,7 +290,7 @@ TEST_F(UpgradeTest, DatabaseAt386RunsOnlyTheNewStepsAndTheyCanRunAgain)
     const UpgradeResult r = UpgradeSchema(db, TORV_BUILD, {}, ui);
     EXPECT_EQ(r.outcome, UpgradeOutcome::Upgraded);
     EXPECT_EQ(r.foundVersion, 386);
-    EXPECT_EQ(r.stepsRun, (QList<int>{386, 387, 388, 389, 390, 391, 392, 393, 394, 395, 396, 397, 398, 399, 400, 401, 402, 403, 404, 405, 406}));
+    EXPECT_EQ(r.stepsRun, (QList<int>{386, 387, 388, 389, 390, 391, 392, 393, 394, 395, 396, 397, 398, 399, 400, 401, 402, 403, 404, 405, 406, 407}));
     EXPECT_EQ(StoredSchemaVersion(db), LastKnownUpgradeStep());
     EXPECT_EQ(NonInnoDbTables(db), 0);
     EXPECT_EQ(Indexes(db), Indexes(*fresh.db));
@@ -466,7 +466,7 @@ TEST_F(UpgradeTest, StepsOutsideTheDatabaseCallTheirHooks)
     ScriptedInteraction ui;
     const UpgradeResult r = UpgradeSchema(db, TORV_BUILD, programFolder, ui, hooks);
     EXPECT_EQ(r.outcome, UpgradeOutcome::Upgraded);
-    EXPECT_EQ(r.stepsRun, (QList<int>{374, 375, 384, 385, 386, 387, 388, 389, 390, 391, 392, 393, 394, 395, 396, 397, 398, 399, 400, 401, 402, 403, 404, 405, 406}));
+    EXPECT_EQ(r.stepsRun, (QList<int>{374, 375, 384, 385, 386, 387, 388, 389, 390, 391, 392, 393, 394, 395, 396, 397, 398, 399, 400, 401, 402, 403, 404, 405, 406, 407}));
     EXPECT_EQ(calls, (QStringList{"all", "shab/rko.dot", "shab/garant.dot"}));
     EXPECT_FALSE(QFile::exists(programFolder + QStringLiteral("shab/shetfactura_2.dot")));
     EXPECT_EQ(Columns(db), before);

@@ -162,6 +162,16 @@ TEST_F(BasketTest, SaveAndOpenKeepAwkwardTextsInBothLayouts)
             EXPECT_EQ(o->storedTotal, A("29.00")); // 24,00 + 5,00 (1,5 × 3,33 = 4,995)
         }
         EXPECT_EQ(o->storedTotal, o->recalc().total);
+        EXPECT_EQ(o->stamp, StoredBasketStamp(db(), d.id));
+
+        // Lines written by older versions may hold NULL serials and guarantees: shown empty,
+        // and the basket read with them is still the one stored (saving is not refused).
+        db().exec("UPDATE korzina SET serial=NULL, garant=NULL WHERE id_korzsp=?", {d.id});
+        o = ReadStoredBasket(db(), d.id, A("20"));
+        ASSERT_TRUE(o);
+        EXPECT_EQ(o->rows[1].serial, "");
+        EXPECT_EQ(o->rows[0].guarantee, "");
+        EXPECT_EQ(o->stamp, StoredBasketStamp(db(), d.id));
     }
 }
 

@@ -262,6 +262,8 @@ TEST_F(ExpenseTest, ListColoursAndSortKeys)
     EXPECT_EQ(rows[0].sum, QStringLiteral("1 234,50"));
     EXPECT_EQ(rows[0].paid, QStringLiteral("1 234,50"));
     EXPECT_EQ(rows[0].organization, QStringLiteral("ООО \"Аренда\\\\'"));
+    EXPECT_EQ(rows[1].paid, QStringLiteral("100,00"));
+    EXPECT_EQ(rows[2].paid, QStringLiteral("0,00"));
     EXPECT_EQ(rows[2].payDate, QStringLiteral("01.01.0001"));
     EXPECT_EQ(rows[2].status, QStringLiteral("Ждёт оплаты"));
     EXPECT_EQ(ExpenseRowColour(rows[0]), ExpenseColour::Green);

@@ -5,6 +5,7 @@
 #include "warehouse/warehouse_search.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace {
 
@@ -159,6 +160,52 @@ TEST_F(WarehouseSearchTest, RowsCarryStockReserveAndTotalsRoundHalfToEven)
     f.descending = true;
     EXPECT_EQ(WarehousePage(db(), f, 0, 1).value(0).id, b);
     EXPECT_EQ(WarehousePage(db(), f, 1, 5).size(), 2);
+}
+
+TEST_F(WarehouseSearchTest, EveryOrderPagesWithoutLosingOrRepeatingRows)
+{
+    // Ties in every column, so that the id decides within them.
+    const int cat1 = category(QStringLiteral("Б-группа"));
+    const int cat2 = category(QStringLiteral("А-группа"));
+    const int w1 = waybill(QStringLiteral("Т-1"), QDate(2024, 3, 1));
+    const int w2 = waybill(QStringLiteral("Т-2"), QDate(2024, 5, 1));
+    const QString names[] = {QStringLiteral("Бета"), QStringLiteral("альфа"), QStringLiteral("Бета"), QStringLiteral("гамма")};
+    QList<int> all;
+    for (int i = 0; i < 9; ++i)
+        all << item(i % 2 ? w1 : w2, {.name = names[i % 4], .kolvo = QString::number(1 + i % 3), .cena = QString::number(5 + i % 2),
+                                      .status = i % 2 ? 0 : 1, .sn = i % 3 ? QVariant(QStringLiteral("S%1").arg(i % 2)) : QVariant(),
+                                      .dopinf = i % 4 ? QStringLiteral("п") : QString(), .category = i % 3 ? cat1 : (i % 2 ? cat2 : 0)});
+    sell(all[2], QStringLiteral("1"));
+
+    for (int column = -1; column < WColumnCount; ++column) {
+        for (bool descending : {false, true}) {
+            WarehouseFilter f;
+            f.year = 2024;
+            f.status = -1;
+            f.sortColumn = column;
+            f.descending = descending;
+            // Every row at once (one pass) and in pages (the narrow choice) agree.
+            const QList<TSkladTable> whole = WarehousePage(db(), f, 0, std::numeric_limits<int>::max());
+            QList<int> wholeIds, paged;
+            for (const TSkladTable& r : whole)
+                wholeIds << r.id;
+            for (int offset = 0; offset < 12; offset += 2)
+                for (const TSkladTable& r : WarehousePage(db(), f, offset, 2))
+                    paged << r.id;
+            EXPECT_EQ(paged, wholeIds) << column << descending;
+            EXPECT_EQ(sorted(wholeIds), sorted(all)) << column << descending;
+            for (int i = 1; i < whole.size(); ++i) {
+                const TSkladTable& a = whole[i - 1];
+                const TSkladTable& b = whole[i];
+                if (column == WColumnCategory) {
+                    EXPECT_TRUE(descending ? a.kat >= b.kat : a.kat <= b.kat) << i;
+                }
+                if (column == WColumnDate || column == -1) {
+                    EXPECT_TRUE(descending || column == -1 ? a.date >= b.date : a.date <= b.date) << column << " " << i;
+                }
+            }
+        }
+    }
 }
 
 TEST_F(WarehouseSearchTest, WaybillPickListFollowsWarehouseYearAndStatus)
