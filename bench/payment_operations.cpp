@@ -169,8 +169,11 @@ std::vector<BenchOperation> PaymentOperations()
             f.view = 1;
             f.year = *year;
             r.rows = int(RegisterStatements(*c.db, f).size());
-            r.comparisonSql = QStringLiteral("SELECT id, nomer, status, date, unp, ibs, summa, komment, id_klients FROM vipiski "
-                                             "WHERE type=2 AND date BETWEEN '%1-01-01' AND '%1-12-31' ORDER BY date DESC, id DESC")
+            // The register shows the client's name beside each line: the same rows and columns
+            // come from the lines and their clients.
+            r.comparisonSql = QStringLiteral("SELECT v.id, v.nomer, v.status, v.date, v.unp, v.ibs, v.summa, k.organization, "
+                                             "v.komment, v.id_klients FROM vipiski v LEFT JOIN klients k ON k.id=v.id_klients "
+                                             "WHERE v.type=2 AND v.date BETWEEN '%1-01-01' AND '%1-12-31' ORDER BY v.date DESC, v.id DESC")
                                   .arg(*year);
         });
     };
