@@ -39,8 +39,7 @@ BenchOperation SearchOperation(const QString& key, const QString& title, std::fu
         OpRun r;
         const quint64 before = c.db->statementCount();
         const WarehouseFilter f = make();
-        WaybillPickList(*c.db, f);
-        r.rows = int(WarehousePage(*c.db, f, 0, WarehouseListModel::FirstPageSize).size());
+        r.rows = int(WarehouseFirstPage(*c.db, f, WarehouseListModel::FirstPageSize).rows.size());
         r.statements = c.db->statementCount() - before;
         const WarehouseSql s = BuildWarehouseSearch(f);
         r.comparisonSql = Inlined(QStringLiteral("SELECT sklad.id_ttn, ttn.kolvo, ttn.cena, ttnsp.ttn, sklad.naim, ttn.sn, "

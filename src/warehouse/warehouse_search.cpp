@@ -6,7 +6,10 @@
 #include "warehouse/goods.h"
 #include "warehouse/stock_texts.h"
 
+#include <QHash>
 #include <QSqlQuery>
+
+#include <algorithm>
 
 namespace {
 
@@ -251,6 +254,57 @@ QStringList WaybillPickList(Database& db, const WarehouseFilter& f)
     while (q.next())
         items << q.value(0).toString() + QStringLiteral(" - ") + DottedDate(q.value(1).toDate());
     return items;
+}
+
+WarehouseFirstRows WarehouseFirstPage(Database& db, const WarehouseFilter& f, int limit)
+{
+    WarehouseFirstRows out;
+    const bool sameFilter = !f.byIds && !f.allYears && f.categoryId == 0 && f.waybill.isEmpty()
+        && NameFilterWords(f.name).isEmpty() && f.note.isEmpty() && f.serial.isEmpty()
+        && f.sortColumn != WColumnRemaining && f.sortColumn != WColumnReserve;
+    if (!sameFilter) {
+        out.waybills = WaybillPickList(db, f);
+        out.rows = WarehousePage(db, f, 0, limit);
+        return out;
+    }
+    const QString category = f.sortColumn == WColumnCategory
+        ? QStringLiteral(" LEFT JOIN skladkateg ON skladkateg.id=sklad.id_skladkateg")
+        : QString();
+    const WarehouseSql s = BuildWarehouseSearch(f, category);
+    QSqlQuery q = db.exec(QStringLiteral("SELECT sklad.id_ttn, ttnsp.id, ttnsp.ttn, ttnsp.date") + s.fromWhere
+                              + WarehouseOrderBy(f),
+                          s.params);
+    struct Waybill {
+        int id;
+        QDate date;
+        QString number;
+    };
+    QList<int> pageIds;
+    QHash<int, bool> seen;
+    QList<Waybill> waybills;
+    while (q.next()) {
+        if (pageIds.size() < limit)
+            pageIds << q.value(0).toInt();
+        const int waybillId = q.value(1).toInt();
+        if (!seen.contains(waybillId)) {
+            seen.insert(waybillId, true);
+            waybills.append({waybillId, q.value(3).toDate(), q.value(2).toString()});
+        }
+    }
+    // The list's own order: the newest waybill first.
+    std::sort(waybills.begin(), waybills.end(), [](const Waybill& a, const Waybill& b) {
+        return a.date != b.date ? a.date > b.date : a.id > b.id;
+    });
+    for (const Waybill& w : waybills)
+        out.waybills << w.number + QStringLiteral(" - ") + DottedDate(w.date);
+    if (pageIds.isEmpty())
+        return out;
+    // The page's columns for its rows, in the search's order (the ids keep their order under it).
+    WarehouseFilter page = f;
+    page.byIds = true;
+    page.ids = pageIds;
+    out.rows = WarehousePage(db, page, 0, limit);
+    return out;
 }
 
 CodeSearchResult WarehouseCodeSearch(Database& db, const QString& code, int userId)

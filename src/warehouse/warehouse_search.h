@@ -98,6 +98,16 @@ QString SqlRoundHalfEven2(const QString& x);
 // "ТТН:" list items ("number - dd.mm.yyyy") for the warehouse, year and status.
 QStringList WaybillPickList(Database& db, const WarehouseFilter& filter);
 
+// What a search puts on screen first: the first `limit` rows and the "ТТН:" list.
+struct WarehouseFirstRows {
+    QList<TSkladTable> rows;
+    QStringList waybills;
+};
+// When nothing narrows the search beyond the warehouse, the status and one year, the "ТТН:"
+// list is the waybills of the search's own rows: one narrow read of the year's matching lines
+// gives both the list and the first page's ids. Otherwise the two are read apart. Throws DbError.
+WarehouseFirstRows WarehouseFirstPage(Database& db, const WarehouseFilter& filter, int limit);
+
 // "КОД:" lookup: all digits give the goods id ("0012" -> 12); an equal barcode also
 // matches. Only items in warehouses the user may use are kept.
 struct CodeSearchResult {

@@ -226,6 +226,64 @@ TEST_F(WarehouseSearchTest, WaybillPickListFollowsWarehouseYearAndStatus)
     EXPECT_EQ(WaybillPickList(db(), f).size(), 3);
 }
 
+TEST_F(WarehouseSearchTest, FirstPageAndWaybillListAgreeWithTheirOwnReads)
+{
+    // Two warehouses, two years, lines of every status, a waybill whose lines are all sold
+    // out, two waybills of one day, a name with a quote and a backslash.
+    const int cat = category(QStringLiteral("Группа"));
+    const int w1 = waybill(QStringLiteral("Т-1"), QDate(2024, 3, 1));
+    const int w2 = waybill(QStringLiteral("Т-2"), QDate(2024, 3, 1));
+    const int w3 = waybill(QStringLiteral("Т-3"), QDate(2024, 6, 1));
+    const int w4 = waybill(QStringLiteral("б/н"), QDate(2023, 6, 1));
+    const int w5 = waybill(QStringLiteral("Т-5"), QDate(2024, 8, 1));
+    const QString names[] = {QStringLiteral("Бета"), QStringLiteral("O'Neil \\ 1"), QStringLiteral("альфа")};
+    const int waybills[] = {w1, w2, w3, w4};
+    for (int i = 0; i < 12; ++i)
+        item(waybills[i % 4], {.name = names[i % 3], .cena = QString::number(5 + i % 2), .warehouse = i % 6 == 5 ? 2 : 1,
+                                .status = i % 5 == 0 ? GoodsNone : 0, .category = i % 2 ? cat : 0});
+    item(w5, {.name = QStringLiteral("распродано"), .status = GoodsNone});
+
+    struct Case {
+        int status;
+        bool allYears;
+        QString name;
+        int column;
+        bool descending;
+        int limit;
+    };
+    const Case cases[] = {
+        {0, false, {}, -1, false, 200},          {-1, false, {}, -1, false, 200}, {0, false, {}, -1, false, 2},
+        {2, false, {}, -1, false, 200},          {0, false, {}, WColumnName, true, 3},
+        {0, false, {}, WColumnCategory, false, 4}, {0, false, {}, WColumnRemaining, false, 200},
+        {0, true, {}, -1, false, 200},           {0, false, QStringLiteral("бета"), -1, false, 200},
+    };
+    for (const Case& c : cases) {
+        WarehouseFilter f;
+        f.year = 2024;
+        f.status = c.status;
+        f.allYears = c.allYears;
+        f.name = c.name;
+        f.sortColumn = c.column;
+        f.descending = c.descending;
+        const WarehouseFirstRows first = WarehouseFirstPage(db(), f, c.limit);
+        QList<int> got, expected;
+        for (const TSkladTable& r : first.rows)
+            got << r.id;
+        for (const TSkladTable& r : WarehousePage(db(), f, 0, c.limit))
+            expected << r.id;
+        EXPECT_EQ(got, expected) << c.status << c.column << c.limit;
+        EXPECT_EQ(first.waybills, WaybillPickList(db(), f)) << c.status << c.column << c.limit;
+        if (!first.rows.isEmpty()) {
+            const TSkladTable& a = first.rows.first();
+            const TSkladTable& b = WarehousePage(db(), f, 0, 1).first();
+            EXPECT_EQ(a.naim, b.naim);
+            EXPECT_EQ(a.cena, b.cena);
+            EXPECT_EQ(a.ost, b.ost);
+            EXPECT_EQ(a.ttn, b.ttn);
+        }
+    }
+}
+
 TEST(NameFilterWords, SplitsLikeTheTab)
 {
     EXPECT_EQ(NameFilterWords(QStringLiteral("  a b")), (QStringList{QStringLiteral("a"), QStringLiteral("b")}));

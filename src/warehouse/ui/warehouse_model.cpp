@@ -10,7 +10,11 @@ WarehouseListModel::WarehouseListModel(Database& db, QObject* parent) : QAbstrac
 
 void WarehouseListModel::search(const WarehouseFilter& filter)
 {
-    const QList<TSkladTable> page = WarehousePage(db_, filter, 0, FirstPageSize);
+    search(filter, WarehousePage(db_, filter, 0, FirstPageSize));
+}
+
+void WarehouseListModel::search(const WarehouseFilter& filter, const QList<TSkladTable>& page)
+{
     const WarehouseTotals totals = WarehouseSearchTotals(db_, filter);
     beginResetModel();
     filter_ = filter;

@@ -19,6 +19,8 @@ public:
 
     // Runs the search: first page and totals. Throws DbError; the list is then as it was.
     void search(const WarehouseFilter& filter);
+    // The same with the first page already read (WarehouseFirstPage): only the totals are read.
+    void search(const WarehouseFilter& filter, const QList<TSkladTable>& firstPage);
     void clear();
     const WarehouseFilter& filter() const { return filter_; }
     const WarehouseTotals& totals() const { return totals_; }

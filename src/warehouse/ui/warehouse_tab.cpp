@@ -25,6 +25,7 @@
 #include <QScopeGuard>
 #include <QTabWidget>
 #include <limits>
+#include <optional>
 
 WarehouseTab::WarehouseTab(Database& db, Session& session, Settings& settings, Interaction& ui, TForm1* main,
                            TSkladKategoryForm* kategory, TSerialF* serials, QWidget* parent)
@@ -188,7 +189,11 @@ void WarehouseTab::search()
             return;
         }
         const QString waybill = form_->waybillBox->currentText();
-        const QStringList waybills = WaybillPickList(db_, f);
+        // Without a code the first page comes with the "ТТН:" list, from one read when it can.
+        std::optional<WarehouseFirstRows> first;
+        if (code.isEmpty())
+            first = WarehouseFirstPage(db_, f, WarehouseListModel::FirstPageSize);
+        const QStringList waybills = first ? first->waybills : WaybillPickList(db_, f);
         {
             const QSignalBlocker block(form_->waybillBox);
             form_->waybillBox->clear();
@@ -217,7 +222,10 @@ void WarehouseTab::search()
         }
         session_.LoadingFlag = true;
         const auto done = qScopeGuard([this] { session_.LoadingFlag = false; });
-        model_->search(f);
+        if (first)
+            model_->search(f, first->rows);
+        else
+            model_->search(f);
     } catch (const DbError& e) {
         session_.LoadingFlag = false;
         fail(e.text());
