@@ -78,8 +78,12 @@ struct Measured {
     std::vector<double> queryMs;
 };
 
-// Runs the operation in a process of its own, so that its peak memory is its own.
-Measured MeasureInChild(const BenchOperation& op, const QString& folder, int repeat)
+std::vector<double> TimeQuery(Database& db, const QString& sql, int repeat);
+
+// Runs the operation in a process of its own, so that its peak memory is its own. After each
+// run of a list the child hands over its minimal query; it is timed on `reference` (a
+// connection of the harness) before the child goes on.
+Measured MeasureInChild(const BenchOperation& op, const QString& folder, int repeat, Database* reference)
 {
     Measured m;
     m.op = &op;
@@ -87,12 +91,37 @@ Measured MeasureInChild(const BenchOperation& op, const QString& folder, int rep
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     child.start(QCoreApplication::applicationFilePath(),
                 {QStringLiteral("op"), op.key, QStringLiteral("--folder"), folder, QStringLiteral("--repeat"), QString::number(repeat)});
-    if (!child.waitForStarted() || !child.waitForFinished(-1)) {
+    if (!child.waitForStarted()) {
         m.failure = QStringLiteral("процесс замера не запустился");
         return m;
     }
-    const QStringList lines = QString::fromUtf8(child.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
-    for (const QString& line : lines) {
+    QByteArray pending;
+    const auto nextLine = [&](QString& line) {
+        for (;;) {
+            const qsizetype end = pending.indexOf('\n');
+            if (end >= 0) {
+                line = QString::fromUtf8(pending.left(end));
+                pending.remove(0, end + 1);
+                return true;
+            }
+            if (child.state() == QProcess::NotRunning && child.bytesAvailable() == 0)
+                break;
+            if (child.bytesAvailable() == 0)
+                child.waitForReadyRead(-1);
+            pending += child.readAllStandardOutput();
+            if (child.state() == QProcess::NotRunning)
+                pending += child.readAllStandardOutput();
+        }
+        if (pending.isEmpty())
+            return false;
+        line = QString::fromUtf8(pending);
+        pending.clear();
+        return true;
+    };
+    QString line;
+    while (nextLine(line)) {
+        if (line.isEmpty())
+            continue;
         const QString kind = line.section(u' ', 0, 0);
         const QString rest = line.section(u' ', 1);
         if (kind == QLatin1String("run")) {
@@ -105,10 +134,22 @@ Measured MeasureInChild(const BenchOperation& op, const QString& folder, int rep
             m.setupKiB = rest.toLong();
         } else if (kind == QLatin1String("sql")) {
             m.sql = rest;
+            if (reference) {
+                try {
+                    const std::vector<double> t = TimeQuery(*reference, rest, 1);
+                    m.queryMs.insert(m.queryMs.end(), t.begin(), t.end());
+                } catch (const DbError& e) {
+                    err() << "   запрос для сравнения: " << e.text() << Qt::endl;
+                    reference = nullptr;
+                }
+            }
+            child.write("\n");
+            child.waitForBytesWritten(-1);
         } else if (kind == QLatin1String("fail")) {
             m.failure = rest;
         }
     }
+    child.waitForFinished(-1);
     if (m.failure.isEmpty() && (child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0))
         m.failure = QStringLiteral("процесс замера завершился с кодом %1").arg(child.exitCode());
     return m;
@@ -194,9 +235,13 @@ int OperationCommand(const QString& folder, const QString& key, int repeat)
             }
             out() << "run " << QString::number(ms, 'f', 3) << ' ' << r.statements << ' ' << PeakKiB() << ' ' << r.rows << Qt::endl;
             sql = r.comparisonSql;
+            // The harness times the minimal query right after each run, while this process
+            // waits: both figures come from the same moment of a machine whose speed drifts.
+            if (!sql.isEmpty()) {
+                out() << "sql " << OneLine(sql) << Qt::endl;
+                QTextStream(stdin).readLine();
+            }
         }
-        if (!sql.isEmpty())
-            out() << "sql " << OneLine(sql) << Qt::endl;
     } catch (const DbError& e) {
         out() << "fail " << OneLine(e.text()) << Qt::endl;
         return 1;
@@ -252,15 +297,13 @@ int RunCommand(const RunOptions& options)
         }
         const int repeat = op.heavy ? options.heavyRepeat : options.repeat;
         err() << "== " << op.title << " (" << op.key << ", " << repeat << " раз)" << Qt::endl;
-        Measured m = MeasureInChild(op, options.folder, repeat);
-        if (m.failure.isEmpty() && !m.sql.isEmpty()) {
-            try {
-                auto db = Database::open(settings);
-                m.queryMs = TimeQuery(*db, m.sql, repeat);
-            } catch (const DbError& e) {
-                err() << "   запрос для сравнения: " << e.text() << Qt::endl;
-            }
+        std::unique_ptr<Database> reference;
+        try {
+            reference = Database::open(settings);
+        } catch (const DbError& e) {
+            err() << "   соединение для запроса сравнения: " << e.text() << Qt::endl;
         }
+        Measured m = MeasureInChild(op, options.folder, repeat, reference.get());
         if (!m.failure.isEmpty())
             err() << "   ОШИБКА: " << m.failure << Qt::endl;
         else
@@ -320,7 +363,8 @@ int RunCommand(const RunOptions& options)
                           "не считаются). «Пик памяти» — наибольший резидентный размер процесса, который выполнял только "
                           "эту операцию, а в скобках — тот же размер после подготовки, до первого прогона. «Запрос» — "
                           "медиана времени, за которое тот же список читает один минимальный запрос по отдельному "
-                          "соединению через тот же драйвер (все строки выбраны; без запуска какого-либо клиента); "
+                          "соединению через тот же драйвер (все строки выбраны; без запуска какого-либо клиента), "
+                          "замеренный сразу после каждого прогона программы, пока она ждёт; "
                           "«Отношение» — медиана программы, делённая на неё.");
     const QString text = doc.join(u'\n') + u'\n';
     out() << text;
