@@ -81,10 +81,13 @@ struct Measured {
 std::vector<double> TimeQuery(Database& db, const QString& sql, int repeat);
 
 // Runs the operation in a process of its own, so that its peak memory is its own. After each
-// run of a list the child hands over its minimal query; it is timed on `reference` (a
-// connection of the harness) before the child goes on.
-Measured MeasureInChild(const BenchOperation& op, const QString& folder, int repeat, Database* reference)
+// run of a list the child hands over its minimal query; it is timed on a connection of the
+// harness before the child goes on. That connection is opened only for a list: a restore
+// refuses while another connection is open.
+Measured MeasureInChild(const BenchOperation& op, const QString& folder, int repeat, const DbSettings& settings)
 {
+    std::unique_ptr<Database> reference;
+    bool referenceFailed = false;
     Measured m;
     m.op = &op;
     QProcess child;
@@ -134,13 +137,15 @@ Measured MeasureInChild(const BenchOperation& op, const QString& folder, int rep
             m.setupKiB = rest.toLong();
         } else if (kind == QLatin1String("sql")) {
             m.sql = rest;
-            if (reference) {
+            if (!referenceFailed) {
                 try {
+                    if (!reference)
+                        reference = Database::open(settings);
                     const std::vector<double> t = TimeQuery(*reference, rest, 1);
                     m.queryMs.insert(m.queryMs.end(), t.begin(), t.end());
                 } catch (const DbError& e) {
                     err() << "   запрос для сравнения: " << e.text() << Qt::endl;
-                    reference = nullptr;
+                    referenceFailed = true;
                 }
             }
             child.write("\n");
@@ -297,13 +302,7 @@ int RunCommand(const RunOptions& options)
         }
         const int repeat = op.heavy ? options.heavyRepeat : options.repeat;
         err() << "== " << op.title << " (" << op.key << ", " << repeat << " раз)" << Qt::endl;
-        std::unique_ptr<Database> reference;
-        try {
-            reference = Database::open(settings);
-        } catch (const DbError& e) {
-            err() << "   соединение для запроса сравнения: " << e.text() << Qt::endl;
-        }
-        Measured m = MeasureInChild(op, options.folder, repeat, reference.get());
+        Measured m = MeasureInChild(op, options.folder, repeat, settings);
         if (!m.failure.isEmpty())
             err() << "   ОШИБКА: " << m.failure << Qt::endl;
         else
