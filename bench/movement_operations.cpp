@@ -28,15 +28,6 @@ QString Inlined(const QString& sql, const QVariantList& params)
     return out;
 }
 
-OpRun Counted(OpContext& c, const std::function<void(OpRun&)>& work)
-{
-    OpRun r;
-    const quint64 before = c.db->statementCount();
-    work(r);
-    r.statements = c.db->statementCount() - before;
-    return r;
-}
-
 // The latest year with sales, and the goods sold most often.
 struct MovementTarget {
     int year = 0;

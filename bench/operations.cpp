@@ -47,15 +47,6 @@ namespace {
 const QString kListColumns = QStringLiteral("SELECT id, fio, phone, organization FROM klients");
 const QString kListOrder = QStringLiteral(" ORDER BY organization DESC, id DESC LIMIT %1");
 
-// Runs `work` on the context's connection and counts what it sent.
-OpRun Counted(OpContext& c, const std::function<void(OpRun&)>& work)
-{
-    OpRun r;
-    const quint64 before = c.db->statementCount();
-    work(r);
-    r.statements = c.db->statementCount() - before;
-    return r;
-}
 
 BackupSettings Backup(const OpContext& c)
 {
@@ -481,4 +472,13 @@ std::vector<BenchOperation> BenchOperations()
     ops.push_back(StatementImportOperation(false));
     ops.push_back(StatementImportOperation(true));
     return ops;
+}
+
+OpRun Counted(OpContext& c, const std::function<void(OpRun&)>& work)
+{
+    OpRun r;
+    const quint64 before = c.db->statementCount();
+    work(r);
+    r.statements = c.db->statementCount() - before;
+    return r;
 }

@@ -30,6 +30,9 @@ struct OpRun {
     QString error;          // non-empty: the operation failed
 };
 
+// Runs `work` on the context's connection and counts the statements it sent.
+OpRun Counted(OpContext& c, const std::function<void(OpRun&)>& work);
+
 // A named operation of the harness. prepare runs once per measuring process and
 // beforeEach before every run, neither timed; run is timed.
 struct BenchOperation {

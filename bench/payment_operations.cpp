@@ -136,15 +136,6 @@ void RestoreOrders(OpContext& c)
     });
 }
 
-OpRun Timed(OpContext& c, const std::function<void(OpRun&)>& work)
-{
-    OpRun r;
-    const quint64 before = c.db->statementCount();
-    work(r);
-    r.statements = c.db->statementCount() - before;
-    return r;
-}
-
 } // namespace
 
 std::vector<BenchOperation> PaymentOperations()
@@ -164,7 +155,7 @@ std::vector<BenchOperation> PaymentOperations()
                     .toInt();
     };
     list.run = [year](OpContext& c) {
-        return Timed(c, [&](OpRun& r) {
+        return Counted(c, [&](OpRun& r) {
             StatementFilter f;
             f.view = 1;
             f.year = *year;
@@ -186,7 +177,7 @@ std::vector<BenchOperation> PaymentOperations()
     invoices.prepare = PrepareInvoiceYear;
     invoices.beforeEach = RestoreInvoiceYear;
     invoices.run = [](OpContext& c) {
-        return Timed(c, [&](OpRun& r) {
+        return Counted(c, [&](OpRun& r) {
             const Session admin = BenchAdmin(*c.db);
             ServerClock clock(*c.db);
             const AutoPayResult a = AutoPayInvoices(PaymentContext{*c.db, admin, clock, c.ui}, kRunYear);
@@ -204,7 +195,7 @@ std::vector<BenchOperation> PaymentOperations()
     orders.prepare = PrepareOrders;
     orders.beforeEach = RestoreOrders;
     orders.run = [](OpContext& c) {
-        return Timed(c, [&](OpRun& r) {
+        return Counted(c, [&](OpRun& r) {
             const Session admin = BenchAdmin(*c.db);
             ServerClock clock(*c.db);
             const AutoPayResult a = AutoPayOrders(PaymentContext{*c.db, admin, clock, c.ui});
@@ -244,7 +235,7 @@ std::vector<BenchOperation> PaymentOperations()
         });
     };
     pay.run = [pick](OpContext& c) {
-        return Timed(c, [&](OpRun& r) {
+        return Counted(c, [&](OpRun& r) {
             const Session admin = BenchAdmin(*c.db);
             ServerClock clock(*c.db);
             const PayResult p = PayInvoice(PaymentContext{*c.db, admin, clock, c.ui}, pick->first, pick->second);

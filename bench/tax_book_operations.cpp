@@ -25,15 +25,6 @@ void ChooseYear(OpContext& c, TaxTarget& t)
     StoreGoodsBook(*c.db, CalcGoodsBook(previous));
 }
 
-OpRun Counted(OpContext& c, const std::function<void(OpRun&)>& work)
-{
-    OpRun r;
-    const quint64 before = c.db->statementCount();
-    work(r);
-    r.statements = c.db->statementCount() - before;
-    return r;
-}
-
 } // namespace
 
 BenchOperation TaxGoodsBookOperation()

@@ -50,15 +50,6 @@ QString PastedText()
     return text;
 }
 
-OpRun Counted(OpContext& c, const std::function<void(OpRun&)>& work)
-{
-    OpRun r;
-    const quint64 before = c.db->statementCount();
-    work(r);
-    r.statements = c.db->statementCount() - before;
-    return r;
-}
-
 } // namespace
 
 BenchOperation WaybillEntryOpenOperation()
