@@ -19,7 +19,7 @@
 
 // --- MovementListModel ---
 
-MovementListModel::MovementListModel(Database& db, QObject* parent) : QAbstractTableModel(parent), db_(db)
+MovementListModel::MovementListModel(Database& db, QObject* parent) : PagedRowModel(parent), db_(db)
 {
 }
 
@@ -60,11 +60,6 @@ void MovementListModel::removeRecord(qint64 id)
             return;
         }
     }
-}
-
-int MovementListModel::rowCount(const QModelIndex& parent) const
-{
-    return parent.isValid() ? 0 : int(rows_.size());
 }
 
 int MovementListModel::columnCount(const QModelIndex& parent) const
@@ -108,28 +103,9 @@ QVariant MovementListModel::headerData(int section, Qt::Orientation orientation,
     return QAbstractTableModel::headerData(section, orientation, role);
 }
 
-bool MovementListModel::canFetchMore(const QModelIndex& parent) const
+QList<MovementRow> MovementListModel::readPage(int offset, int limit)
 {
-    return !parent.isValid() && !complete_;
-}
-
-void MovementListModel::fetchMore(const QModelIndex& parent)
-{
-    if (parent.isValid() || complete_)
-        return;
-    try {
-        const QList<MovementRow> page = MovementSearchPage(db_, query_, int(rows_.size()), NextPageSize);
-        complete_ = page.size() < NextPageSize;
-        if (page.isEmpty())
-            return;
-        beginInsertRows({}, int(rows_.size()), int(rows_.size() + page.size() - 1));
-        rows_ += page;
-        endInsertRows();
-    } catch (const DbError& e) {
-        complete_ = true;
-        if (onError_)
-            onError_(e.text());
-    }
+    return MovementSearchPage(db_, query_, offset, limit);
 }
 
 void MovementListModel::sort(int column, Qt::SortOrder order)

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "shell/ui/paged_row_model.h"
 #include "warehouse/stock_movement.h"
 
-#include <QAbstractTableModel>
 #include <QWidget>
 #include <functional>
 #include <memory>
@@ -18,12 +18,9 @@ class MovementTab;
 }
 
 // The movement list: pages fetched as the view scrolls; a header click sorts on the server.
-class MovementListModel : public QAbstractTableModel {
+class MovementListModel : public PagedRowModel<MovementRow> {
     Q_OBJECT
 public:
-    static constexpr int FirstPageSize = 200;
-    static constexpr int NextPageSize = 1000;
-
     explicit MovementListModel(Database& db, QObject* parent = nullptr);
     // Runs the search and loads its first page. Throws DbError; the list is then empty.
     void search(const MovementQuery& query);
@@ -31,23 +28,18 @@ public:
     const MovementQuery& query() const { return query_; }
     const MovementRow* rowAt(int row) const { return row >= 0 && row < rows_.size() ? &rows_.at(row) : nullptr; }
     void removeRecord(qint64 id);
-    void setErrorHandler(std::function<void(const QString&)> handler) { onError_ = std::move(handler); }
-
-    int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
-    bool canFetchMore(const QModelIndex& parent) const override;
-    void fetchMore(const QModelIndex& parent) override;
     void sort(int column, Qt::SortOrder order) override;
+
+protected:
+    QList<MovementRow> readPage(int offset, int limit) override;
 
 private:
     Database& db_;
     MovementQuery query_;
-    QList<MovementRow> rows_;
-    bool complete_ = true;
     bool searched_ = false;
-    std::function<void(const QString&)> onError_;
 };
 
 // The tab "Движение по складу": filters, the list, its totals and the correction box.

@@ -4,7 +4,7 @@
 #include "db/value_helpers.h"
 #include "warehouse/goods.h"
 
-WarehouseListModel::WarehouseListModel(Database& db, QObject* parent) : QAbstractTableModel(parent), db_(db)
+WarehouseListModel::WarehouseListModel(Database& db, QObject* parent) : PagedRowModel(parent), db_(db)
 {
 }
 
@@ -82,11 +82,6 @@ int WarehouseListModel::dropRow(int goodsId)
     return row;
 }
 
-int WarehouseListModel::rowCount(const QModelIndex& parent) const
-{
-    return parent.isValid() ? 0 : int(rows_.size());
-}
-
 int WarehouseListModel::columnCount(const QModelIndex& parent) const
 {
     return parent.isValid() ? 0 : WColumnCount;
@@ -138,28 +133,9 @@ QVariant WarehouseListModel::headerData(int section, Qt::Orientation orientation
     return QAbstractTableModel::headerData(section, orientation, role);
 }
 
-bool WarehouseListModel::canFetchMore(const QModelIndex& parent) const
+QList<TSkladTable> WarehouseListModel::readPage(int offset, int limit)
 {
-    return !parent.isValid() && !complete_;
-}
-
-void WarehouseListModel::fetchMore(const QModelIndex& parent)
-{
-    if (parent.isValid() || complete_)
-        return;
-    try {
-        const QList<TSkladTable> page = WarehousePage(db_, filter_, int(rows_.size()), NextPageSize);
-        complete_ = page.size() < NextPageSize;
-        if (page.isEmpty())
-            return;
-        beginInsertRows({}, int(rows_.size()), int(rows_.size() + page.size() - 1));
-        rows_ += page;
-        endInsertRows();
-    } catch (const DbError& e) {
-        complete_ = true;
-        if (onError_)
-            onError_(e.text());
-    }
+    return WarehousePage(db_, filter_, offset, limit);
 }
 
 void WarehouseListModel::sort(int column, Qt::SortOrder order)

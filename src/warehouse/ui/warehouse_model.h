@@ -1,20 +1,15 @@
 #pragma once
 
+#include "shell/ui/paged_row_model.h"
 #include "warehouse/warehouse_search.h"
-
-#include <QAbstractTableModel>
-#include <functional>
 
 class Database;
 
 // The warehouse list, read from the server a page at a time in the order the header
 // chose; the totals of the status bar come from one aggregate query.
-class WarehouseListModel : public QAbstractTableModel {
+class WarehouseListModel : public PagedRowModel<TSkladTable> {
     Q_OBJECT
 public:
-    static constexpr int FirstPageSize = 200;
-    static constexpr int NextPageSize = 1000;
-
     explicit WarehouseListModel(Database& db, QObject* parent = nullptr);
 
     // Runs the search: first page and totals. Throws DbError; the list is then as it was.
@@ -33,22 +28,17 @@ public:
     // DropWarehouseRow: the row leaves the list (nothing is deleted); returns its position.
     int dropRow(int goodsId);
 
-    void setErrorHandler(std::function<void(const QString&)> handler) { onError_ = std::move(handler); }
-
-    int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
-    bool canFetchMore(const QModelIndex& parent) const override;
-    void fetchMore(const QModelIndex& parent) override;
     void sort(int column, Qt::SortOrder order) override;
+
+protected:
+    QList<TSkladTable> readPage(int offset, int limit) override;
 
 private:
     Database& db_;
     WarehouseFilter filter_;
-    QList<TSkladTable> rows_;
     WarehouseTotals totals_;
-    bool complete_ = true;
     bool searched_ = false;
-    std::function<void(const QString&)> onError_;
 };
